@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages this project needs, skipping what is already there.
+#   install-deps.sh build   compilers, libraries and cross tools for the full build
+#   install-deps.sh test    the above plus what the test suite runs (Xvfb, xdotool, wine, ...)
+set -euo pipefail
+mode=${1:-build}
+
+build_pkgs=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev
+  libx11-dev libxt-dev libxmu-dev libmotif-dev
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+)
+test_pkgs=(
+  clang-14 libclang-rt-14-dev llvm-14
+  xvfb xdotool x11-utils x11-apps imagemagick
+  wine wine32:i386
+  xxd genisoimage time
+)
+
+pkgs=("${build_pkgs[@]}")
+[ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages (${missing[*]}); run as root to install them" >&2
+  exit 1
+fi
+for p in "${missing[@]}"; do
+  case "$p" in
+    *:i386)
+      dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+  esac
+done
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
