@@ -17,13 +17,14 @@ namespace {
 enum class Kind { Word, Value, Flag };
 
 struct Field {
-    std::string_view name;
+    const char *keyword;  // "-" and the field's name
     std::size_t offset;
     std::size_t size;
     Kind kind;
+    constexpr std::string_view name() const { return std::string_view(keyword).substr(1); }
 };
 
-#define FIELD(n, k) Field{#n, offsetof(ConvertOptions, n), sizeof(ConvertOptions::n), Kind::k}
+#define FIELD(n, k) Field{"-" #n, offsetof(ConvertOptions, n), sizeof(ConvertOptions::n), Kind::k}
 constexpr Field kFields[] = {
     FIELD(dir, Word),         FIELD(header, Value),    FIELD(file, Word),
     FIELD(label, Value),      FIELD(scale, Value),     FIELD(veldinfo, Value),
@@ -36,62 +37,59 @@ constexpr Field kFields[] = {
 };
 #undef FIELD
 
-using Order = std::string_view[];
-
-// Lines of the file, in the order they are written.
-constexpr Order kFileOrder = {
-    "dir", "file", "header", "label", "scale", "veldinfo", "nocomdef", "vtxshare",
-    "vtxcache", "vtxload", "strictflat", "regmask", "noalignpad", "outobj",
-    "nogeomclr", "outmask", "preview", "strictcidx", "vtxseg", "imgseg", "tlutseg",
-    "noreduct",
-};
-// Keywords searched in every option line, each whatever the others found.
-constexpr Order kEveryMatch = {
-    "header", "label", "scale", "veldinfo", "nocomdef", "vtxshare", "vtxcache",
-    "vtxload", "strictflat",
-};
-// Keywords of which only the first found in a line counts.
-constexpr Order kFirstMatch = {
-    "regmask", "noalignpad", "nogeomclr", "outobj", "outmask", "preview",
-    "strictcidx", "vtxseg", "imgseg", "tlutseg", "noreduct",
-};
-// Trace printed after reading and before writing.
-constexpr Order kReadTrace = {
-    "dir", "file", "header", "label", "scale", "veldinfo", "nocomdef", "vtxshare",
-    "vtxcache", "vtxload", "strictflat", "regmask", "noalignpad", "nogeomclr",
-    "outobj", "outmask", "preview", "strictcidx", "vtxseg", "imgseg", "tlutseg",
-    "noreduct",
-};
-constexpr Order kWriteTrace = {
-    "dir", "file", "header", "label", "scale", "veldinfo", "nocomdef", "vtxshare",
-    "vtxcache", "vtxload", "strictflat", "regmask", "noalignpad", "outobj",
-    "nogeomclr", "outmask", "preview", "noreduct",
-};
-// Options of the converter command, in command-line order.
-constexpr Order kCommandOrder = {
-    "scale", "veldinfo", "vtxshare", "vtxcache", "vtxload", "regmask", "nocomdef",
-    "strictflat", "noalignpad", "nogeomclr", "outobj", "outmask", "strictcidx",
-    "vtxseg", "imgseg", "tlutseg", "noreduct",
-};
-
 constexpr const Field *find_field(std::string_view name) {
     for (const Field &f : kFields)
-        if (f.name == name) return &f;
+        if (f.name() == name) return &f;
     return nullptr;
 }
 
-template <std::size_t N>
-constexpr bool all_known(const std::string_view (&names)[N]) {
-    for (std::string_view n : names)
-        if (!find_field(n)) return false;
-    return true;
+// The field of a name; an unknown name fails the build.
+consteval const Field *F(std::string_view name) {
+    const Field *f = find_field(name);
+    if (!f) throw "unknown converter option field";
+    return f;
 }
-static_assert(all_known(kFileOrder) && all_known(kEveryMatch) && all_known(kFirstMatch) &&
-              all_known(kReadTrace) && all_known(kWriteTrace) && all_known(kCommandOrder));
+
+using Order = const Field *const[];
+
+// Lines of the file, in the order they are written.
+constexpr Order kFileOrder = {
+    F("dir"), F("file"), F("header"), F("label"), F("scale"), F("veldinfo"), F("nocomdef"),
+    F("vtxshare"), F("vtxcache"), F("vtxload"), F("strictflat"), F("regmask"), F("noalignpad"),
+    F("outobj"), F("nogeomclr"), F("outmask"), F("preview"), F("strictcidx"), F("vtxseg"),
+    F("imgseg"), F("tlutseg"), F("noreduct"),
+};
 static_assert(std::size(kFileOrder) == std::size(kFields));
+// Keywords searched in every option line, each whatever the others found.
+constexpr Order kEveryMatch = {
+    F("header"), F("label"), F("scale"), F("veldinfo"), F("nocomdef"), F("vtxshare"),
+    F("vtxcache"), F("vtxload"), F("strictflat"),
+};
+// Keywords of which only the first found in a line counts.
+constexpr Order kFirstMatch = {
+    F("regmask"), F("noalignpad"), F("nogeomclr"), F("outobj"), F("outmask"), F("preview"),
+    F("strictcidx"), F("vtxseg"), F("imgseg"), F("tlutseg"), F("noreduct"),
+};
+// Trace printed after reading and before writing.
+constexpr Order kReadTrace = {
+    F("dir"), F("file"), F("header"), F("label"), F("scale"), F("veldinfo"), F("nocomdef"),
+    F("vtxshare"), F("vtxcache"), F("vtxload"), F("strictflat"), F("regmask"), F("noalignpad"),
+    F("nogeomclr"), F("outobj"), F("outmask"), F("preview"), F("strictcidx"), F("vtxseg"),
+    F("imgseg"), F("tlutseg"), F("noreduct"),
+};
+constexpr Order kWriteTrace = {
+    F("dir"), F("file"), F("header"), F("label"), F("scale"), F("veldinfo"), F("nocomdef"),
+    F("vtxshare"), F("vtxcache"), F("vtxload"), F("strictflat"), F("regmask"), F("noalignpad"),
+    F("outobj"), F("nogeomclr"), F("outmask"), F("preview"), F("noreduct"),
+};
+// Options of the converter command, in command-line order.
+constexpr Order kCommandOrder = {
+    F("scale"), F("veldinfo"), F("vtxshare"), F("vtxcache"), F("vtxload"), F("regmask"),
+    F("nocomdef"), F("strictflat"), F("noalignpad"), F("nogeomclr"), F("outobj"), F("outmask"),
+    F("strictcidx"), F("vtxseg"), F("imgseg"), F("tlutseg"), F("noreduct"),
+};
 
 char *storage(const Field &f) { return reinterpret_cast<char *>(&ngops) + f.offset; }
-const Field &field(std::string_view name) { return *find_field(name); }
 
 // Copies value into the field, cut to its capacity.
 void store(const Field &f, std::string_view value) {
@@ -101,8 +99,8 @@ void store(const Field &f, std::string_view value) {
 }
 
 template <std::size_t N>
-void trace(const std::string_view (&order)[N]) {
-    for (std::string_view n : order) std::printf("%s\n", storage(field(n)));
+void trace(const Field *const (&order)[N]) {
+    for (const Field *f : order) std::printf("%s\n", storage(*f));
 }
 
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -137,21 +135,16 @@ private:
     std::size_t cap_ = 0;
 };
 
-std::string keyword(std::string_view name) { return "-" + std::string(name); }
-
 const char *option_value(const Field &f, char *line) {
     return f.kind == Kind::Flag ? getopt_flag(line) : getopt_string(line);
 }
 
 void parse_option_line(char *line) {
-    for (std::string_view n : kEveryMatch) {
-        const Field &f = field(n);
-        if (std::strstr(line, keyword(n).c_str())) store(f, option_value(f, line));
-    }
-    for (std::string_view n : kFirstMatch) {
-        const Field &f = field(n);
-        if (std::strstr(line, keyword(n).c_str())) {
-            store(f, option_value(f, line));
+    for (const Field *f : kEveryMatch)
+        if (std::strstr(line, f->keyword)) store(*f, option_value(*f, line));
+    for (const Field *f : kFirstMatch) {
+        if (std::strstr(line, f->keyword)) {
+            store(*f, option_value(*f, line));
             break;
         }
     }
@@ -229,23 +222,22 @@ void parse_convert_options(std::FILE *in) {
     char *line = lines.next();
     if (!line) return;
     std::string_view rest;
-    store(field("dir"), first_word(line, &rest));
+    store(*F("dir"), first_word(line, &rest));
     std::string_view second = first_word(rest);
     if (!second.empty()) {
-        store(field("file"), second);
+        store(*F("file"), second);
     } else if ((line = lines.next())) {
-        store(field("file"), first_word(line));
+        store(*F("file"), first_word(line));
     }
     while ((line = lines.next())) parse_option_line(line);
 }
 
 int format_convert_options(std::FILE *out) {
-    for (std::string_view n : kFileOrder) {
-        const Field &f = field(n);
-        if (f.kind == Kind::Value)
-            std::fprintf(out, "-%s %s\n", std::string(n).c_str(), storage(f));
+    for (const Field *f : kFileOrder) {
+        if (f->kind == Kind::Value)
+            std::fprintf(out, "%s %s\n", f->keyword, storage(*f));
         else
-            std::fprintf(out, "%s\n", storage(f));
+            std::fprintf(out, "%s\n", storage(*f));
     }
     return std::ferror(out) ? -1 : 0;
 }
@@ -298,16 +290,15 @@ std::string shell_word(std::string_view word) {
 
 int cmd_veld2gfx(char *dst) {
     std::string cmd = "(cd ../qrvprev ; ./veld2gfx ";
-    for (std::string_view n : kCommandOrder) {
-        const Field &f = field(n);
-        const char *value = storage(f);
+    for (const Field *f : kCommandOrder) {
+        const char *value = storage(*f);
         if (!*value) continue;
-        cmd += " -";
-        cmd += n;
         cmd += ' ';
-        if (f.kind == Kind::Flag) continue;
+        cmd += f->keyword;
+        cmd += ' ';
+        if (f->kind == Kind::Flag) continue;
         // The converter runs in ../qrvprev; the info file lives in the output directory.
-        cmd += shell_word(n == "veldinfo" ? set_abs_path(ngops.dir, value) : std::string(value));
+        cmd += shell_word(f == F("veldinfo") ? set_abs_path(ngops.dir, value) : std::string(value));
     }
     if (cmd.size() > kCommandSize - 1) {
         std::fprintf(stderr, "Converter options too long for the command line (%zu of %zu bytes).\n",
