@@ -1,0 +1,126 @@
+// The process-wide tables, their release, and the small table helpers.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "veld_out.h"
+#include "veld_reader.h"
+
+file_header fh;
+ext_blocks fhe;
+scene_header sh;
+veld_array<int32_t> scene_obj_link_index, scene_env_link_index, scene_cam_link_index,
+    scene_light_link_index;
+ext_blocks scenel;
+
+list_header elh, camlh, llh, objlh, shplh, partlh, matlh, texlh, texilh, animlh, namelh;
+std::vector<env_record> env;
+std::vector<cam_record> cam;
+std::vector<light_record> light;
+std::vector<obj_record> obj;
+std::vector<shape_record> shape;
+std::vector<part_record> part;
+std::vector<mat_record> mat;
+std::vector<tex_record> tex;
+std::vector<teximg_record> teximg;
+std::vector<anim_record> animg;
+std::vector<name_record> veldname;
+ext_blocks envl, caml, lightl, objl, shapel, partl, matl, texl, texil, animl, namel;
+
+std::vector<uint8_t> bufvtx, buftri, bufcolor, bufvector, bufst, bufcoll, bufswitch;
+std::vector<uint8_t> bufteximg;
+
+veld_pool table_pool;
+
+template <class T>
+static void reset(T &v) {
+  T().swap(v);
+}
+
+void veld_release() {
+  fh = {};
+  fhe = {};
+  sh = {};
+  for (auto *a : {&scene_obj_link_index, &scene_env_link_index, &scene_cam_link_index,
+                  &scene_light_link_index})
+    *a = {};
+  for (auto *x : {&scenel, &envl, &caml, &lightl, &objl, &shapel, &partl, &matl, &texl, &texil,
+                  &animl, &namel})
+    *x = {};
+  for (auto *lh : {&elh, &camlh, &llh, &objlh, &shplh, &partlh, &matlh, &texlh, &texilh, &animlh,
+                   &namelh})
+    *lh = {};
+  reset(env), reset(cam), reset(light), reset(obj), reset(shape), reset(part), reset(mat);
+  reset(tex), reset(teximg), reset(animg), reset(veldname);
+  for (auto *b : {&bufvtx, &buftri, &bufcolor, &bufvector, &bufst, &bufcoll, &bufswitch, &bufteximg})
+    reset(*b);
+  table_pool.clear();  // last: the arrays above may have borrowed from it
+}
+
+// ---------------------------------------------------------------- pool
+
+static constexpr size_t kPoolBlock = 64 * 1024;
+
+void *veld_pool::take(size_t bytes) {
+  bytes = (bytes + 3) & ~size_t(3);  // keeps every piece word-aligned
+  if (left_ < bytes) reserve(std::max(bytes, kPoolBlock));
+  void *p = cur_;
+  cur_ += bytes;
+  left_ -= bytes;
+  return p;
+}
+
+void veld_pool::reserve(size_t bytes) {
+  if (left_ >= bytes) return;
+  bytes = (bytes + 3) & ~size_t(3);
+  void *b = std::malloc(bytes);
+  if (!b) throw std::bad_alloc();
+  blocks_.emplace_back(b);
+  cur_ = static_cast<uint8_t *>(b);
+  left_ = bytes;
+}
+
+void veld_pool::clear() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  cur_ = nullptr;
+  left_ = 0;
+}
+
+// ---------------------------------------------------------------- helpers
+
+char *get_name_string(char *dst, int index) {
+  vout::out("index = %d\n", index);
+  vout::flush();
+  dst[0] = 0;
+  if (index < 0 || size_t(index) >= veldname.size()) return dst;
+  const name_record &r = veldname[size_t(index)];
+  // A name_size a few bytes below the header size would claim a length near
+  // 4 GB; never take more than the string words actually held.
+  const uint32_t claimed = r.h.name_size - r.h.name_header_size;
+  const size_t n = strnlen(r.str.data(), std::min<size_t>(claimed, r.str.size()));
+  std::memcpy(dst, r.str.data(), n);
+  dst[n] = 0;
+  return dst;
+}
+
+int set_name_string(char *str, void *words) {
+  const size_t len = std::strlen(str);
+  const int count = int((len + 3) / 4);
+  std::replace(str, str + len, ' ', '_');
+  if (count > 0) std::memset(static_cast<char *>(words) + 4 * (count - 1), 0, 4);
+  std::memcpy(words, str, len);
+  return count;
+}
+
+uint32_t maxminu32(uint32_t value, uint32_t max, uint32_t min) {
+  if (max < value) value = max;
+  if (value < min) value = min;
+  return value;
+}
+
+float maxminf(float value, float max, float min) {
+  if (max < value) value = max;
+  if (value < min) value = min;
+  return value;
+}
