@@ -705,11 +705,8 @@ bool parse_name(name_record &r, cursor &c, const list_ctx &x) {
 }
 
 void dump_name(const name_record &r, uint32_t k, const list_ctx &) {
-  // The text's length as the sizes give it, but never past the words read.
-  const uint32_t claimed = r.h.name_size - r.h.name_header_size;
-  const size_t n = strnlen(r.str.data(), std::min<size_t>(claimed, r.str.size()));
   out(" name(%d) tag=%0#10x,index = %d,  name = %s\n", k, r.h.name_tag, r.h.name_index,
-      std::string_view(r.str.data(), n));
+      name_text(r));
 }
 
 const list_desc<name_record> kName = {

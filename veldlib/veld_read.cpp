@@ -14,7 +14,8 @@ using vout::out;
 
 bytes_view veld_file::take(uint64_t n) {
   n = std::min(n, remaining());
-  if (mem_) {
+  if (n == 0) return {};
+  if (in_memory_) {
     bytes_view v(mem_ + pos_, size_t(n));
     pos_ += n;
     return v;
@@ -27,13 +28,14 @@ bytes_view veld_file::take(uint64_t n) {
 }
 
 void veld_file::take_into(std::vector<uint8_t> &to, uint64_t n) {
-  if (mem_) {
+  if (in_memory_) {
     bytes_view v = take(n);
     to.assign(v.begin(), v.end());
     return;
   }
   n = std::min(n, remaining());
   to.resize(size_t(n));
+  if (n == 0) return;
   const size_t got = std::fread(to.data(), 1, size_t(n), fp_);
   pos_ += got;
   if (got < n) length_ = pos_, to.resize(got);
@@ -145,7 +147,7 @@ int check_file_header(veld_file &f) {
   // test below rejects it.
   uint8_t raw[100] = {};
   const bytes_view got = f.take(100);
-  std::memcpy(raw, got.data(), got.size());
+  if (!got.empty()) std::memcpy(raw, got.data(), got.size());
   load_fixed(fh, raw);
   uint32_t w[25];
   store_words(w, fh);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "veld.h"
@@ -39,7 +40,7 @@ void store_words(uint32_t *w, const T &src) {
 class veld_file {
  public:
   veld_file(std::FILE *fp, uint64_t length) : fp_(fp), length_(length) {}
-  veld_file(const uint8_t *mem, uint64_t length) : mem_(mem), length_(length) {}
+  veld_file(const uint8_t *mem, uint64_t length) : mem_(mem), in_memory_(true), length_(length) {}
 
   uint64_t length() const { return length_; }
   uint64_t remaining() const { return length_ - pos_; }
@@ -53,6 +54,7 @@ class veld_file {
  private:
   std::FILE *fp_ = nullptr;
   const uint8_t *mem_ = nullptr;
+  bool in_memory_ = false;
   uint64_t length_ = 0, pos_ = 0;
   std::vector<uint8_t> work_;
 };
@@ -136,6 +138,11 @@ void load_slots(veld_array<T> &a, const uint8_t *src, uint32_t count, uint32_t w
   }
   a.borrow(p, count);
 }
+
+// The text of a name record: as long as its sizes say, stopping at a zero
+// byte, and never past the string words read (a name_size a few bytes below
+// the header size would otherwise claim a length near 4 GB).
+std::string_view name_text(const name_record &r);
 
 // ---------------------------------------------------------------- dumping
 

@@ -94,14 +94,17 @@ char *get_name_string(char *dst, int index) {
   vout::flush();
   dst[0] = 0;
   if (index < 0 || size_t(index) >= veldname.size()) return dst;
-  const name_record &r = veldname[size_t(index)];
-  // A name_size a few bytes below the header size would claim a length near
-  // 4 GB; never take more than the string words actually held.
-  const uint32_t claimed = r.h.name_size - r.h.name_header_size;
-  const size_t n = strnlen(r.str.data(), std::min<size_t>(claimed, r.str.size()));
-  std::memcpy(dst, r.str.data(), n);
-  dst[n] = 0;
+  const std::string_view text = name_text(veldname[size_t(index)]);
+  text.copy(dst, text.size());
+  dst[text.size()] = 0;
   return dst;
+}
+
+std::string_view name_text(const name_record &r) {
+  const uint32_t claimed = r.h.name_size - r.h.name_header_size;
+  const size_t limit = std::min<size_t>(claimed, r.str.size());
+  if (limit == 0) return {};
+  return std::string_view(r.str.data(), strnlen(r.str.data(), limit));
 }
 
 int set_name_string(char *str, void *words) {

@@ -96,6 +96,10 @@ TEST_F(Header, FileShorterThanHeaderIsRejected) {
   const fx::read_result r = fx::read(b);
   EXPECT_EQ(r.ret, -1);
   EXPECT_EQ(r.err, "file size 40(28) 144(90)\nData file size is incorrect - missing data.\n");
+
+  fx::capture empty;
+  EXPECT_EQ(veldread_memory(nullptr, 0), -1);
+  EXPECT_EQ(empty.err, "       0\nUnknown version number.\n");
 }
 
 TEST_F(Header, OnlyTheLowSixteenBitsOfTheVersionCount) {
