@@ -394,8 +394,8 @@ extern ext_blocks envl, caml, lightl, objl, shapel, partl, matl, texl, texil, an
 
 // Whole lists kept as read (their sizes are what the file held, which for a
 // version-0x0200 file that ends early can be less than the header says).
-extern std::vector<uint8_t> bufvtx, buftri, bufcolor, bufvector, bufst, bufcoll, bufswitch;
-extern std::vector<uint8_t> bufteximg;
+extern veld_array<uint8_t> bufvtx, buftri, bufcolor, bufvector, bufst, bufcoll, bufswitch;
+extern veld_array<uint8_t> bufteximg;
 
 // ---------------------------------------------------------------- reading
 

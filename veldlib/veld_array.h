@@ -91,6 +91,16 @@ class veld_array {
     p_ = q, n_ = n, cap_ = n;
   }
 
+  // Takes ownership of a malloc'd block holding n elements.
+  void adopt(T *block, uint32_t n) {
+    release();
+    if (n == 0) {
+      std::free(static_cast<void *>(block));
+      return;
+    }
+    p_ = block, n_ = n, cap_ = n;
+  }
+
   // Takes n elements of storage that someone else owns (the reader's pool).
   void borrow(T *storage, uint32_t n) {
     release();

@@ -78,10 +78,10 @@ struct list_desc {
   uint32_t rec_capacity;      // element size of a capacity test of `num` records, 0 none
   // dump
   const char *title;
-  std::array<const char *, 6> header_lines;
+  std::array<vout::line_fmt, 6> header_lines;
   const char *size_line;
   const char *heading;        // null: no heading
-  std::span<const char *const> lines;  // the fixed part, word by word
+  std::span<const vout::line_fmt> lines;  // the fixed part, word by word
   // warnings; a null list_size word means the list has none
   const char *w_list_size, *w_paren, *w_size, *w_index;
   int size_word;              // the record's size field
@@ -127,6 +127,7 @@ bool parse_list(const list_desc<Rec> &d, cursor &c, const list_ctx &x) {
 
   std::vector<Rec> &recs = *d.recs;
   recs.reserve(std::min<size_t>(num, c.left / sizeof(Rec::h)));
+  hint_huge_pages(recs.data(), recs.capacity() * sizeof(Rec));
   for (uint32_t j = 0; j < num; ++j) {
     Rec r{};
     if (!c.fits(sizeof r.h)) {
@@ -265,7 +266,6 @@ void run_list(const list_desc<Rec> &d, bytes_view list, uint32_t size) {
   list_header &lh = *d.lh;
   lh.list_tag = hw[0], lh.header_size = hw[1], lh.list_size = hw[2], lh.num = hw[3];
   lh.n_ext_size = hw[4], lh.u_ext_size = hw[5];
-  table_pool.reserve(list.size() + 1024);
 
   bool table_read = false;
   if (lh.list_tag != d.list_tag && d.soft_list_tag) {
@@ -298,7 +298,7 @@ void run_list(const list_desc<Rec> &d, bytes_view list, uint32_t size) {
 
 constexpr uint32_t kNoLink = 0xffffffff;
 
-const char *const kEnvLines[] = {
+constexpr vout::line_fmt kEnvLines[] = {
     "%0#10x\n", "index = %8d\n", "size  = %8d\n", "name  = %8d\n", "fog   = %0#10x\n",
     "fog color = %0#10x\n", "fog near  = %8d\n", "fog far   = %8d\n", "fill color = %0#10x\n",
     "fill depth = %0#10x\n", "bg sprite img = %8d\n", "bg sprite depth = %8d\n", "n ext = %8d\n",
@@ -312,7 +312,7 @@ const list_desc<env_record> kEnv = {
     "env_list_size", "(EnvList)", "env_size", "this_env_index", 2, -1,
     {}, {}, nullptr, nullptr, nullptr, &elh, &env, &envl};
 
-const char *const kCamLines[] = {
+constexpr vout::line_fmt kCamLines[] = {
     "%0#10x\n", "index = %8d\n", "size  = %8d\n", "name  = %8d\n", "type  = %0#10x\n",
     "cam near clip   = %g\n", "cam far clip    = %g\n", "cam right clip  = %g\n",
     "cam left clip   = %g\n", "cam top clip    = %g\n", "cam bottom clip = %g\n",
@@ -341,10 +341,10 @@ bool parse_light(light_record &r, cursor &c, const list_ctx &x) {
   return true;
 }
 
-const char *const kDirLightLines[] = {
+constexpr vout::line_fmt kDirLightLines[] = {
     "%0#10x  ", "index = %8d, ", "size  = %8d\n", "color r = %g\n", "color g = %g\n",
     "color b = %g\n", "dir x = %g\n", "dir y = %g\n", "dir z = %g\n"};
-const char *const kPosLightLines[] = {
+constexpr vout::line_fmt kPosLightLines[] = {
     "%0#10x  ", "index = %8d, ", "size  = %8d\n", "color r = %g\n", "color g = %g\n",
     "color b = %g\n", "pos x = %g\n", "pos y = %g\n", "pos z = %g\n", "dir a1 = %g\n",
     "dir a2 = %g\n"};
@@ -375,7 +375,7 @@ void test_light(const light_record &r, uint32_t j) {
           j, l, h.light_type, r.dir_light[l].tag);
 }
 
-const char *const kLightLines[] = {
+constexpr vout::line_fmt kLightLines[] = {
     "%0#10x\n", "index = %8d\n", "header= %8d\n", "size  = %8d\n", "name  = %8d\n",
     "type  = %0#10x\n", "ambient_r = %g\n", "ambient_g = %g\n", "ambient_b = %g\n",
     "dir_light_num = %8d\n", "n ext = %8d\n", "u ext = %8d\n"};
@@ -409,7 +409,7 @@ void test_obj(const obj_record &r, uint32_t j) {
   }
 }
 
-const char *const kObjLines[] = {
+constexpr vout::line_fmt kObjLines[] = {
     "%0#10x\n", "index = %8d\n", "size  = %8d\n", "name  = %8d\n", "state = %0#10x\n",
     "type  = %0#10x\n", "group = %8d\n", "pri   = %0#10x\n", "render cycle = %0#10x\n",
     "render_pri = %0#10x\n", "render_type0 = %0#10x\n", "render_type1 = %0#10x\n",
@@ -431,12 +431,12 @@ const array_field<shape_record> kShapeArrays[] = {
 const link_rule<shape_record> kShapeLinks[] = {
     {"shape_%d mat_%d shape_%d mat_%d\n", 6, kNoLink, nullptr},
     {"shape_%d part_%d shape_%d part_%d\n", -1, 0, &shape_record::part_link}};
-const char *const kShapeLines[] = {
+constexpr vout::line_fmt kShapeLines[] = {
     "%0#10x\n", "index = %8d\n", "size  = %8d\n", "name  = %8d\n", "type  = %0#10x\n",
     "tri link = %0#10x\n", "mat link = %0#10x\n", "part num  = %8d\n", "n ext = %8d\n",
     "u ext = %8d\n"};
 // The list header lines of shape, part, mat, tex, tex_img and name.
-constexpr std::array<const char *, 6> kShortHeader = {
+constexpr std::array<vout::line_fmt, 6> kShortHeader = {
     "%0#10x\n", "header = %8d bytes\n", "size   = %8d bytes\n", "num   = %8d\n", "n ext = %8d\n",
     "u ext = %8d\n"};
 const list_desc<shape_record> kShape = {
@@ -450,7 +450,7 @@ const array_field<part_record> kPartArrays[] = {
     {6, capacity::safe_malloc4, &part_record::tri_index, "tri index %-5d = %d\n", true}};
 const link_rule<part_record> kPartLinks[] = {
     {"part_%d mat_%d part_%d mat_%d\n", 4, uint32_t(VELD_PART_NO_MAT), nullptr}};
-const char *const kPartLines[] = {
+constexpr vout::line_fmt kPartLines[] = {
     "%0#10x\n", "index = %8d\n", "size  = %8d\n", "name  = %8d\n", "mat   = %8d\n",
     "tri_g_index = %8d\n", "tri num  = %8d\n", "n ext = %8d\n", "u ext = %8d\n"};
 const list_desc<part_record> kPart = {
@@ -464,7 +464,7 @@ const array_field<mat_record> kMatArrays[] = {
     {23, capacity::safe_malloc4, &mat_record::tex_index, "tex index = %0#10x\n", false}};
 const link_rule<mat_record> kMatLinks[] = {
     {"mat_%d tex_%d mat_%d tex_%d\n", -1, 0, &mat_record::tex_index}};
-const char *const kMatLines[] = {
+constexpr vout::line_fmt kMatLines[] = {
     "%0#10x\n", "index = %8d\n", "size  = %8d\n", "name  = %8d\n", "type  = %0#10x\n",
     "shade type  = %0#10x\n", "color type0 = %0#10x\n", "color type1 = %0#10x\n",
     "alpha type0 = %0#10x\n", "alpha type1 = %0#10x\n", "prim_red    = %g\n",
@@ -513,10 +513,10 @@ bool parse_tex(tex_record &r, cursor &c, const list_ctx &) {
   return true;
 }
 
-const char *const kTexStillLines[] = {"img_w  = %8d\n", "img_h  = %8d\n", "tile_w = %8d\n",
+constexpr vout::line_fmt kTexStillLines[] = {"img_w  = %8d\n", "img_h  = %8d\n", "tile_w = %8d\n",
                                       "tile_h = %8d\n", "offset x = %8d\n", "offset y = %8d\n",
                                       "img index = %8d\n"};
-const char *const kTexAnimLines[] = {"img_w  = %8d\n", "img_h  = %8d\n", "tile scale  = %8d\n",
+constexpr vout::line_fmt kTexAnimLines[] = {"img_w  = %8d\n", "img_h  = %8d\n", "tile scale  = %8d\n",
                                      "tile offset = %8d\n", "tile img    = %8d\n"};
 
 void dump_tex(const tex_record &r, uint32_t, const list_ctx &) {
@@ -554,8 +554,8 @@ void test_tex(const tex_record &r, uint32_t j) {
   }
 }
 
-const char *const kTexLines[] = {
-    "%0#10x\n", "index = %8d\n", nullptr, "size  = %8d\n", "name  = %8d\n", "type  = %0#10x\n",
+constexpr vout::line_fmt kTexLines[] = {
+    "%0#10x\n", "index = %8d\n", {}, "size  = %8d\n", "name  = %8d\n", "type  = %0#10x\n",
     "tex wrap s = %0#10x\n", "tex wrap t = %0#10x\n", "tex_anim   = %0#10x\n",
     "tex data area size = %8d bytes\n", "tex anim frame rate = %8d\n", "n ext = %8d\n",
     "u ext = %8d\n"};
@@ -615,7 +615,7 @@ void test_teximg(const teximg_record &r, uint32_t j) {
   }
 }
 
-const char *const kTeximgLines[] = {"%0#10x\n",      "index = %8d\n", "header= %8d\n",
+constexpr vout::line_fmt kTeximgLines[] = {"%0#10x\n",      "index = %8d\n", "header= %8d\n",
                                     "size  = %8d\n", "n ext = %8d\n", "u ext = %8d\n"};
 const list_desc<teximg_record> kTeximg = {
     "TexImgList", "TexImg %d", "TexImg", VELD_TEXIMG_LIST_TAG, VELD_TEXIMG_TAG, true,
@@ -637,16 +637,16 @@ bool parse_anim(anim_record &r, cursor &c, const list_ctx &) {
   return true;
 }
 
-const char *const kKeyTrsLines[] = {
+constexpr vout::line_fmt kKeyTrsLines[] = {
     "%0#10x  ", "index = %d, ", "size = %d\n", "trans x = %g,\t", "y = %g,\t", "z = %g\n",
     "rotate x = %g,\t", "y = %g,\t", "z = %g,\t", "exp. flag = %0#10x\n", "scale  x = %g,\t",
     "y = %g,\t", "z = %g\n"};
-const char *const kKeyKeyedLines[] = {
+constexpr vout::line_fmt kKeyKeyedLines[] = {
     "%0#10x  ", "index = %d, ", "size = %d, ", "key = %d\n", "next k   = %8d\n",
     "interp   = %8d\n", "trans  x = %g,\t", "y = %g,\t", "z = %g\n", "rotate x = %g,\t",
     "y = %g,\t", "z = %g, ", "exp. flag = %0#10x\n", "scale  x = %g,\t", "y = %g,\t",
     "z = %g\n"};
-const char *const kKeyLookatLines[] = {"%0#10x  ", "index = %8d, ", "size  = %8d\n",
+constexpr vout::line_fmt kKeyLookatLines[] = {"%0#10x  ", "index = %8d, ", "size  = %8d\n",
                                        "lookat= %8d\n", "upper = %8d\n"};
 
 void dump_anim(const anim_record &r, uint32_t, const list_ctx &x) {
@@ -658,7 +658,7 @@ void dump_anim(const anim_record &r, uint32_t, const list_ctx &x) {
     for (uint32_t m = 0; m < n; ++m) out(" Anim(%d) ", m);
     return;
   }
-  using lines_t = std::span<const char *const>;
+  using lines_t = std::span<const vout::line_fmt>;
   const lines_t lines = type == 3   ? lines_t(kKeyKeyedLines)
                         : type == 4 ? lines_t(kKeyLookatLines)
                                     : lines_t(kKeyTrsLines);
@@ -682,7 +682,7 @@ void test_anim(const anim_record &r, uint32_t j) {
           j, m, h.anim_type, r.anim[m].word[0]);
 }
 
-const char *const kAnimLines[] = {
+constexpr vout::line_fmt kAnimLines[] = {
     "%0#10x\n", "index = %8d\n", "header= %8d\n", "size  = %8d\n", "name  = %8d\n",
     "type  = %0#10x\n", "f.rate= %8d\n", "num   = %8d\n", "loop  = %8d\n",
     "rotation matrix order = %0#10x\n", "n ext = %8d\n", "u ext = %8d\n"};

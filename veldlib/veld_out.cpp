@@ -51,12 +51,8 @@ void put(const char *s, size_t n) {
   len += n;
 }
 
-// Widths above this are cut to it; no format of the reader comes near it, and
-// it bounds the room a conversion needs.
-static constexpr unsigned kMaxWidth = 64;
-
 size_t format_bound(const char *f, const arg *a, size_t na) {
-  size_t b = std::strlen(f) + na * (kMaxWidth + 32);
+  size_t b = std::strlen(f) + na * kMaxConv;
   for (size_t i = 0; i < na; ++i) b += a[i].n;
   return b;
 }
@@ -77,60 +73,96 @@ size_t format_to(char *to, const char *f, const arg *a, size_t na) {
       ++f;
       continue;
     }
-    bool left = false, zero = false, alt = false;
+    conv_spec spec;
     for (;; ++f) {
-      if (*f == '-') left = true;
-      else if (*f == '0') zero = true;
-      else if (*f == '#') alt = true;
+      if (*f == '-') spec.left = true;
+      else if (*f == '0') spec.zero = true;
+      else if (*f == '#') spec.alt = true;
       else break;
     }
     unsigned width = 0;
     while (*f >= '0' && *f <= '9') width = width * 10 + unsigned(*f++ - '0');
-    if (width > kMaxWidth) width = kMaxWidth;
-    const char conv = *f ? *f++ : 0;
-    const arg &v = ai < na ? a[ai++] : none;
-
-    char tmp[40];
-    const char *body = tmp;
-    size_t blen = 0;
-    char prefix[2];
-    size_t plen = 0;
-    switch (conv) {
-      case 'd':
-        blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, int32_t(v.w)).ptr - tmp);
-        break;
-      case 'x':
-        blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, v.w, 16).ptr - tmp);
-        if (alt && v.w) prefix[0] = '0', prefix[1] = 'x', plen = 2;
-        break;
-      case 'g':
-        blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, double(std::bit_cast<float>(v.w)),
-                                    std::chars_format::general, 6).ptr - tmp);
-        if (tmp[blen - 1] == 'f' || tmp[blen - 1] == 'n') zero = false;  // inf, nan
-        break;
-      case 's':
-        body = v.s ? v.s : "";
-        blen = v.s ? v.n : 0;
-        zero = false;
-        break;
-      default:  // not a conversion this formatter knows: print it as it stands
-        *o++ = '%';
-        if (conv) *o++ = conv;
-        continue;
+    spec.width = uint8_t(width > kMaxWidth ? kMaxWidth : width);
+    spec.conv = *f ? *f++ : 0;
+    if (spec.conv != 'd' && spec.conv != 'x' && spec.conv != 'g' && spec.conv != 's') {
+      // not a conversion this formatter knows: print it as it stands
+      *o++ = '%';
+      if (spec.conv) *o++ = spec.conv;
+      continue;
     }
-    if (zero && (conv == 'd' || conv == 'g') && body[0] == '-') {
-      prefix[0] = '-', plen = 1;
-      ++body, --blen;
-    }
-    const size_t total = plen + blen;
-    const size_t pad = width > total ? width - total : 0;
-    if (pad && !left && !zero) std::memset(o, ' ', pad), o += pad;
-    std::memcpy(o, prefix, plen), o += plen;
-    if (pad && !left && zero) std::memset(o, '0', pad), o += pad;
-    std::memcpy(o, body, blen), o += blen;
-    if (pad && left) std::memset(o, ' ', pad), o += pad;
+    o = put_conv(o, spec, ai < na ? a[ai++] : none);
   }
   return size_t(o - to);
+}
+
+char *put_hex10(char *o, uint32_t w) {
+  if (w == 0) {
+    std::memcpy(o, "0000000000", 10);
+    return o + 10;
+  }
+  o[0] = '0', o[1] = 'x';
+  for (int i = 0; i < 8; ++i) o[2 + i] = hexdigits[(w >> (28 - 4 * i)) & 15];
+  return o + 10;
+}
+
+char *put_conv(char *o, const conv_spec &c, const arg &v) {
+  // The two conversions of most dump lines, "%0#10x" and "%8d", done directly.
+  if (c.conv == 'x' && c.alt && c.zero && c.width == 10 && !c.left) return put_hex10(o, v.w);
+  if (c.conv == 'd' && !c.zero && !c.left && c.width <= 16) {
+    char digits[16];
+    const size_t n = size_t(std::to_chars(digits, digits + 12, int32_t(v.w)).ptr - digits);
+    std::memcpy(o, "                ", 16);
+    char *at = o + (n < c.width ? c.width - n : 0);
+    std::memcpy(at, digits, 16);  // the bytes past the digits are written over later
+    return at + n;
+  }
+  char tmp[40];
+  const char *body = tmp;
+  size_t blen = 0;
+  char prefix[2];
+  size_t plen = 0;
+  bool zero = c.zero;
+  switch (c.conv) {
+    case 'd':
+      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, int32_t(v.w)).ptr - tmp);
+      break;
+    case 'x':
+      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, v.w, 16).ptr - tmp);
+      if (c.alt && v.w) prefix[0] = '0', prefix[1] = 'x', plen = 2;
+      break;
+    case 'g':
+      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, double(std::bit_cast<float>(v.w)),
+                                  std::chars_format::general, 6).ptr - tmp);
+      if (tmp[blen - 1] == 'f' || tmp[blen - 1] == 'n') zero = false;  // inf, nan
+      break;
+    default:  // s
+      body = v.s ? v.s : "";
+      blen = v.s ? v.n : 0;
+      zero = false;
+      break;
+  }
+  if (zero && c.conv != 'x' && body[0] == '-') {
+    prefix[0] = '-', plen = 1;
+    ++body, --blen;
+  }
+  const size_t total = plen + blen;
+  const size_t pad = c.width > total ? c.width - total : 0;
+  if (pad && !c.left && !zero) std::memset(o, ' ', pad), o += pad;
+  std::memcpy(o, prefix, plen), o += plen;
+  if (pad && !c.left && zero) std::memset(o, '0', pad), o += pad;
+  std::memcpy(o, body, blen), o += blen;
+  if (pad && c.left) std::memset(o, ' ', pad), o += pad;
+  return o;
+}
+
+void emit(const line_fmt &f, uint32_t w) {
+  if (!dump_on() || !f.used) return;
+  char *o = room(sizeof f.pre_text + sizeof f.post_text + kMaxConv + 16);
+  char *const start = o;
+  std::memcpy(o, f.pre_text, sizeof f.pre_text);
+  o = put_conv(o + f.pre, f.spec, arg(w));
+  std::memcpy(o, f.post_text, sizeof f.post_text);
+  len += size_t(o + f.post - start);
 }
 
 void format(const char *f, const arg *a, size_t na) {

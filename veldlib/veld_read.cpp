@@ -20,32 +20,44 @@ bytes_view veld_file::take(uint64_t n) {
     pos_ += n;
     return v;
   }
-  work_.resize(size_t(n));
-  const size_t got = std::fread(work_.data(), 1, size_t(n), fp_);
+  if (work_size_ < n) {
+    drop_work();
+    work_ = static_cast<uint8_t *>(map_block(size_t(n)));
+    work_size_ = size_t(n);
+  }
+  const size_t got = std::fread(work_, 1, size_t(n), fp_);
   pos_ += got;
   if (got < n) length_ = pos_;  // a read error ends the input here
-  return bytes_view(work_.data(), got);
+  return bytes_view(work_, got);
 }
 
-void veld_file::take_into(std::vector<uint8_t> &to, uint64_t n) {
-  if (in_memory_) {
-    bytes_view v = take(n);
-    to.assign(v.begin(), v.end());
+void veld_file::drop_work() {
+  if (work_) unmap_block(work_, work_size_);
+  work_ = nullptr, work_size_ = 0;
+}
+
+void veld_file::take_into(veld_array<uint8_t> &to, uint64_t n) {
+  n = std::min(n, remaining());
+  if (n == 0) {
+    to = {};
     return;
   }
-  n = std::min(n, remaining());
-  to.resize(size_t(n));
-  if (n == 0) return;
-  const size_t got = std::fread(to.data(), 1, size_t(n), fp_);
+  auto *block = static_cast<uint8_t *>(alloc_block(size_t(n)));
+  size_t got = size_t(n);
+  if (in_memory_) {
+    std::memcpy(block, mem_ + pos_, got);
+  } else {
+    got = std::fread(block, 1, got, fp_);
+    if (got < n) length_ = pos_ + got;
+  }
   pos_ += got;
-  if (got < n) length_ = pos_, to.resize(got);
+  to.adopt(block, uint32_t(got));
 }
 
 // ---------------------------------------------------------------- dumping
 
-void print_words(std::span<const char *const> lines, const uint32_t *w) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i]) out(lines[i], w[i]);
+void print_words(std::span<const vout::line_fmt> lines, const uint32_t *w) {
+  for (size_t i = 0; i < lines.size(); ++i) vout::emit(lines[i], w[i]);
 }
 
 void print_blocks(const veld_array<uint8_t> &n_ext, const veld_array<uint8_t> &u_ext, bool rule) {
@@ -54,24 +66,13 @@ void print_blocks(const veld_array<uint8_t> &n_ext, const veld_array<uint8_t> &u
   if (rule && !(n_ext.empty() && u_ext.empty())) out("-----------------\n");
 }
 
-// "%0#10x" of one word.
-static char *put_hex10(char *o, uint32_t w) {
-  if (w == 0) {
-    std::memcpy(o, "0000000000", 10);
-    return o + 10;
-  }
-  o[0] = '0', o[1] = 'x';
-  for (int i = 0; i < 8; ++i) o[2 + i] = vout::hexdigits[(w >> (28 - 4 * i)) & 15];
-  return o + 10;
-}
-
 void printlist(const void *data, uint32_t len, const char *name) {
   if (!vout::dump_on()) return;
   out("---- %s ----\n", name);
   const uint8_t *p = static_cast<const uint8_t *>(data);
   const uint32_t words = len / 4;
   for (uint32_t i = 0; i < words; ++i) {
-    char *o = put_hex10(vout::room(13), be32(p + 4 * i));
+    char *o = vout::put_hex10(vout::room(13), be32(p + 4 * i));
     *o++ = ' ', *o++ = ' ';
     if (i % 6 == 5) *o++ = '\n';
     vout::len = size_t(o - vout::buf);
@@ -131,7 +132,7 @@ void *safe_malloc(uint32_t elem_size, uint32_t size, uint32_t count, const char 
 
 // ---------------------------------------------------------------- file header
 
-static const char *const kHeaderLines[25] = {
+static constexpr vout::line_fmt kHeaderLines[25] = {
     "VELD version ID = %0#10x\n", "file size is %8d bytes\n", "file header tag = %0#10x\n",
     "file header is %8d bytes\n", "SceneList  %8d\n", "EnvList    %8d\n", "CamList    %8d\n",
     "LightList  %8d\n", "ObjList    %8d\n", "ShapeList  %8d\n", "VtxList    %8d\n",
@@ -207,7 +208,7 @@ int read_file_header(veld_file &f) { return check_file_header(f); }
 
 // ---------------------------------------------------------------- scene
 
-static const char *const kSceneLines[11] = {
+static constexpr vout::line_fmt kSceneLines[11] = {
     "%0#10x\n", "header = %8d bytes\n", "size   = %8d bytes\n", "CFG  %0#10x\n", "name %8d\n",
     "obj  %8d\n", "env  %8d\n", "cam  %8d\n", "light%8d\n", "%8d\n", "%8d\n"};
 
@@ -241,7 +242,6 @@ void check_scene_list(veld_file &f, uint32_t size) {
     return;
   }
   sh = s;
-  table_pool.reserve(b.size());
   const uint8_t *p = b.data() + sizeof(scene_header);
   const uint32_t counts[4] = {s.obj_num, s.env_num, s.cam_num, s.light_num};
   for (int i = 0; i < 4; ++i) {
@@ -273,7 +273,7 @@ struct list_entry {
   int size_word;  // the list's size in the file header
   list_kind kind;
   framed_list framed;
-  std::vector<uint8_t> *block;  // opaque lists
+  veld_array<uint8_t> *block;  // opaque lists
 };
 
 // File order (the header's size words are in another order: tri after st).
@@ -317,7 +317,7 @@ void read_list(veld_file &f, const list_entry &l) {
       // data of the records are views into it, so texels are held once.
       if (size) {
         f.take_into(bufteximg, size);
-        check_framed_list(l.framed, bufteximg, size);
+        check_framed_list(l.framed, bytes_view(bufteximg.data(), bufteximg.size()), size);
       }
       break;
     case list_kind::opaque:

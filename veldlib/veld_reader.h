@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "veld.h"
+#include "veld_out.h"
 
 using bytes_view = std::span<const uint8_t>;
 
@@ -47,24 +48,37 @@ class veld_file {
   // The next n bytes, or fewer where the input ends; the view stays valid
   // until the next call.
   bytes_view take(uint64_t n);
-  // The same, copied into `to`.
-  void take_into(std::vector<uint8_t> &to, uint64_t n);
-  void drop_work() { std::vector<uint8_t>().swap(work_); }
+  // The same, into a block of its own.
+  void take_into(veld_array<uint8_t> &to, uint64_t n);
+  void drop_work();
+  ~veld_file() { drop_work(); }
+  veld_file(const veld_file &) = delete;
+  veld_file &operator=(const veld_file &) = delete;
 
  private:
   std::FILE *fp_ = nullptr;
   const uint8_t *mem_ = nullptr;
   bool in_memory_ = false;
   uint64_t length_ = 0, pos_ = 0;
-  std::vector<uint8_t> work_;
+  uint8_t *work_ = nullptr;  // the working buffer of the current list
+  size_t work_size_ = 0;
 };
+
+// A block for data read from the file: not zero-filled, and on huge pages
+// where the system offers them. Freed with free().
+void *alloc_block(size_t bytes);
+// Asks for huge pages under the whole 2 MiB pages of [p, p + bytes).
+void hint_huge_pages(void *p, size_t bytes);
+// A transient block mapped on its own, so that unmapping it returns its pages
+// at once (a freed heap block of this size stays resident).
+void *map_block(size_t bytes);
+void unmap_block(void *p, size_t bytes);
 
 // Storage for the arrays of one load: large blocks handed out in word-aligned
 // pieces, all freed at once by veld_release.
 class veld_pool {
  public:
   void *take(size_t bytes);
-  void reserve(size_t bytes);  // the next takes up to `bytes` come from one block
   void clear();
 
  private:
@@ -146,8 +160,8 @@ std::string_view name_text(const name_record &r);
 
 // ---------------------------------------------------------------- dumping
 
-// One line per word: lines[i] formats word i; a null line skips the word.
-void print_words(std::span<const char *const> lines, const uint32_t *w);
+// One line per word: lines[i] formats word i; a default line skips the word.
+void print_words(std::span<const vout::line_fmt> lines, const uint32_t *w);
 // A maker and a user block through printlist ("VND_EXT", "USER_EXT"), each
 // only if not empty; with `rule`, "-----------------" after them when either
 // was printed.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "veld_out.h"
 #include "veld_reader.h"
 
@@ -27,8 +29,8 @@ std::vector<anim_record> animg;
 std::vector<name_record> veldname;
 ext_blocks envl, caml, lightl, objl, shapel, partl, matl, texl, texil, animl, namel;
 
-std::vector<uint8_t> bufvtx, buftri, bufcolor, bufvector, bufst, bufcoll, bufswitch;
-std::vector<uint8_t> bufteximg;
+veld_array<uint8_t> bufvtx, buftri, bufcolor, bufvector, bufst, bufcoll, bufswitch;
+veld_array<uint8_t> bufteximg;
 
 veld_pool table_pool;
 
@@ -53,31 +55,70 @@ void veld_release() {
   reset(env), reset(cam), reset(light), reset(obj), reset(shape), reset(part), reset(mat);
   reset(tex), reset(teximg), reset(animg), reset(veldname);
   for (auto *b : {&bufvtx, &buftri, &bufcolor, &bufvector, &bufst, &bufcoll, &bufswitch, &bufteximg})
-    reset(*b);
+    *b = {};
   table_pool.clear();  // last: the arrays above may have borrowed from it
 }
 
-// ---------------------------------------------------------------- pool
+// ---------------------------------------------------------------- blocks
 
-static constexpr size_t kPoolBlock = 64 * 1024;
+// Page faults are a large part of reading a big file; a huge page takes one
+// fault for 2 MiB.
+static constexpr size_t kHugePage = size_t(2) << 20;
+
+void hint_huge_pages(void *p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t b = (uintptr_t(p) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t e = (uintptr_t(p) + bytes) & ~(kHugePage - 1);
+  if (e > b) madvise(reinterpret_cast<void *>(b), e - b, MADV_HUGEPAGE);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void *alloc_block(size_t bytes) {
+  void *p;
+  if (bytes >= kHugePage) {
+    p = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+    if (p) hint_huge_pages(p, bytes);
+  } else {
+    p = std::malloc(bytes ? bytes : 1);
+  }
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void *map_block(size_t bytes) {
+#ifdef MAP_ANONYMOUS
+  void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  hint_huge_pages(p, bytes);
+  return p;
+#else
+  return alloc_block(bytes);
+#endif
+}
+
+void unmap_block(void *p, size_t bytes) {
+#ifdef MAP_ANONYMOUS
+  munmap(p, bytes);
+#else
+  (void)bytes;
+  std::free(p);
+#endif
+}
 
 void *veld_pool::take(size_t bytes) {
   bytes = (bytes + 3) & ~size_t(3);  // keeps every piece word-aligned
-  if (left_ < bytes) reserve(std::max(bytes, kPoolBlock));
+  if (left_ < bytes) {
+    const size_t size = std::max(bytes, kHugePage);
+    blocks_.emplace_back(alloc_block(size));
+    cur_ = static_cast<uint8_t *>(blocks_.back().get());
+    left_ = size;
+  }
   void *p = cur_;
   cur_ += bytes;
   left_ -= bytes;
   return p;
-}
-
-void veld_pool::reserve(size_t bytes) {
-  if (left_ >= bytes) return;
-  bytes = (bytes + 3) & ~size_t(3);
-  void *b = std::malloc(bytes);
-  if (!b) throw std::bad_alloc();
-  blocks_.emplace_back(b);
-  cur_ = static_cast<uint8_t *>(b);
-  left_ = bytes;
 }
 
 void veld_pool::clear() {

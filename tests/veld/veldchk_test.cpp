@@ -27,8 +27,14 @@ std::string temp_dir() {
   return mkdtemp(d.data()) ? d : "/tmp";
 }
 
-run_result run(const std::string &args) {
+// A directory of this process's own (test cases run in parallel processes).
+const std::string &work_dir() {
   static const std::string dir = temp_dir();
+  return dir;
+}
+
+run_result run(const std::string &args) {
+  const std::string &dir = work_dir();
   const std::string out = dir + "/out", err = dir + "/err";
   const std::string cmd = std::string(VELDCHK) + " " + args + " >" + out + " 2>" + err;
   run_result r;
@@ -41,7 +47,7 @@ run_result run(const std::string &args) {
 
 std::string write_temp(const fx::bytes &b) {
   static int n = 0;
-  const std::string path = ::testing::TempDir() + "veldchk_" + std::to_string(n++) + ".veld";
+  const std::string path = work_dir() + "/in" + std::to_string(n++) + ".veld";
   EXPECT_TRUE(fx::write_file(path, b));
   return path;
 }
