@@ -204,8 +204,6 @@ int check_file_header(veld_file &f) {
   return 0;
 }
 
-int read_file_header(veld_file &f) { return check_file_header(f); }
-
 // ---------------------------------------------------------------- scene
 
 static constexpr vout::line_fmt kSceneLines[11] = {

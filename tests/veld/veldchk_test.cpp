@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,13 +25,18 @@ std::string slurp(const std::string &path) {
 std::string temp_dir() {
   const char *t = std::getenv("TMPDIR");
   std::string d = (t && *t ? t : "/tmp") + std::string("/veldchk_test.XXXXXX");
-  return mkdtemp(d.data()) ? d : "/tmp";
+  if (!mkdtemp(d.data())) throw std::runtime_error("cannot make a temporary directory");
+  return d;
 }
 
-// A directory of this process's own (test cases run in parallel processes).
+// A directory of this process's own (test cases run in parallel processes),
+// removed when the process ends.
 const std::string &work_dir() {
-  static const std::string dir = temp_dir();
-  return dir;
+  static const struct dir_t {
+    std::string path = temp_dir();
+    ~dir_t() { std::filesystem::remove_all(path); }
+  } dir;
+  return dir.path;
 }
 
 run_result run(const std::string &args) {
