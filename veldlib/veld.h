@@ -414,7 +414,8 @@ void veld_release();
 void printlist(const void *data, uint32_t len, const char *name);
 // Fatal tests; `data` is the list being read (at least `size` bytes).
 void checktag(uint32_t tag, uint32_t expected);
-void checktagdump(uint32_t tag, uint32_t expected, const void *data, uint32_t len, const char *name);
+void checktagdump(uint32_t tag, uint32_t expected, const void *data, uint32_t len,
+                  const char *name);
 void checkoverrun(uint32_t size, uint32_t count, const char *name, const void *data);
 // Ends the process unless a list of `size` bytes can hold `count` elements;
 // then returns a new malloc'd block of elem_size * count bytes.

@@ -68,30 +68,31 @@ struct link_rule {
 template <class Rec>
 struct list_desc {
   const char *name;    // dump name, "EnvList"
-  const char *what;    // in the record warnings, "(Env %d)"
+  const char *what = nullptr;  // the record in its warnings: "Env %d" of "(Env %d)Some of ..."
   const char *errname; // in "data error. (Env list)"
   uint32_t list_tag, rec_tag;
-  bool soft_list_tag;         // a wrong list tag is reported and the list left unparsed
-  const char *soft_rec_tag;   // a wrong record tag is reported (this line) and reading stops;
-                              // null: checktag ends the process
+  bool soft_list_tag = false;  // a wrong list tag is reported and the list left unparsed
+  const char *soft_rec_tag = nullptr;  // a wrong record tag is reported (this line) and
+                                       // reading stops; null: checktag ends the process
   capacity size_table;        // capacity test of the size table
-  uint32_t rec_capacity;      // element size of a capacity test of `num` records, 0 none
+  uint32_t rec_capacity = 0;  // element size of a capacity test of `num` records, 0 none
   // dump
   const char *title;
   std::array<vout::line_fmt, 6> header_lines;
   const char *size_line;
-  const char *heading;        // null: no heading
-  std::span<const vout::line_fmt> lines;  // the fixed part, word by word
+  const char *heading = nullptr;  // null: no heading
+  std::span<const vout::line_fmt> lines = {};  // the fixed part, word by word
   // warnings; a null list_size word means the list has none
-  const char *w_list_size, *w_paren, *w_size, *w_index;
+  const char *w_list_size = nullptr, *w_paren = nullptr, *w_size = nullptr, *w_index = nullptr;
   int size_word;              // the record's size field
-  int count_word;             // the array count of the generic record test, -1 none
+  int count_word = -1;        // the array count of the generic record test, -1 none
   // record parts
-  std::span<const array_field<Rec>> arrays;
-  std::span<const link_rule<Rec>> links;
-  bool (*parse)(Rec &, cursor &, const list_ctx &);  // further variable part; false: no fit
-  void (*dump)(const Rec &, uint32_t j, const list_ctx &);
-  void (*test)(const Rec &, uint32_t j);  // record test; null: the generic one
+  std::span<const array_field<Rec>> arrays = {};
+  std::span<const link_rule<Rec>> links = {};
+  bool (*parse)(Rec &, cursor &, const list_ctx &) = nullptr;  // further variable part;
+                                                               // false: it does not fit
+  void (*dump)(const Rec &, uint32_t j, const list_ctx &) = nullptr;
+  void (*test)(const Rec &, uint32_t j) = nullptr;  // record test; null: the generic one
   // tables
   list_header *lh;
   std::vector<Rec> *recs;
@@ -304,13 +305,27 @@ constexpr vout::line_fmt kEnvLines[] = {
     "fill depth = %0#10x\n", "bg sprite img = %8d\n", "bg sprite depth = %8d\n", "n ext = %8d\n",
     "u ext = %8d\n"};
 const list_desc<env_record> kEnv = {
-    "EnvList", "Env %d", "Env", VELD_ENV_LIST_TAG, VELD_ENV_TAG, false, nullptr,
-    capacity::safe_malloc4, 0, "---- EnvList ----\n",
-    {"%0#10x\n", "header  = %8d bytes\n", "size    = %8d bytes\n", "env_num = %8d\n",
-     "n ext = %8d\n", "u ext = %8d\n"},
-    "%8d %8d bytes\n", " @ env(%d)\n", kEnvLines,
-    "env_list_size", "(EnvList)", "env_size", "this_env_index", 2, -1,
-    {}, {}, nullptr, nullptr, nullptr, &elh, &env, &envl};
+    .name = "EnvList",
+    .what = "Env %d",
+    .errname = "Env",
+    .list_tag = VELD_ENV_LIST_TAG,
+    .rec_tag = VELD_ENV_TAG,
+    .size_table = capacity::safe_malloc4,
+    .title = "---- EnvList ----\n",
+    .header_lines = {"%0#10x\n", "header  = %8d bytes\n", "size    = %8d bytes\n",
+                     "env_num = %8d\n", "n ext = %8d\n", "u ext = %8d\n"},
+    .size_line = "%8d %8d bytes\n",
+    .heading = " @ env(%d)\n",
+    .lines = kEnvLines,
+    .w_list_size = "env_list_size",
+    .w_paren = "(EnvList)",
+    .w_size = "env_size",
+    .w_index = "this_env_index",
+    .size_word = 2,
+    .lh = &elh,
+    .recs = &env,
+    .xl = &envl,
+};
 
 constexpr vout::line_fmt kCamLines[] = {
     "%0#10x\n", "index = %8d\n", "size  = %8d\n", "name  = %8d\n", "type  = %0#10x\n",
@@ -319,13 +334,27 @@ constexpr vout::line_fmt kCamLines[] = {
     "cam fovy   = %g\n", "cam aspect = %g\n", "cam scale  = %g\n", "cam lookat obj = %8d\n",
     "cam eye obj    = %8d\n", "cam up obj     = %8d\n", "n ext = %8d\n", "u ext = %8d\n"};
 const list_desc<cam_record> kCam = {
-    "CamList", "Cam %d", "Cam", VELD_CAM_LIST_TAG, VELD_CAM_TAG, false, nullptr,
-    capacity::safe_malloc4, 0, "---- CamList ----\n",
-    {"%0#10x\n", "header  = %8d bytes\n", "size    = %8d bytes\n", "cam_num = %8d\n",
-     "n ext = %8d\n", "u ext = %8d\n"},
-    "%8d %8d bytes\n", " @ cam(%d)\n", kCamLines,
-    "cam_list_size", "(CamList)", "cam_size", "this_cam_index", 2, -1,
-    {}, {}, nullptr, nullptr, nullptr, &camlh, &cam, &caml};
+    .name = "CamList",
+    .what = "Cam %d",
+    .errname = "Cam",
+    .list_tag = VELD_CAM_LIST_TAG,
+    .rec_tag = VELD_CAM_TAG,
+    .size_table = capacity::safe_malloc4,
+    .title = "---- CamList ----\n",
+    .header_lines = {"%0#10x\n", "header  = %8d bytes\n", "size    = %8d bytes\n",
+                     "cam_num = %8d\n", "n ext = %8d\n", "u ext = %8d\n"},
+    .size_line = "%8d %8d bytes\n",
+    .heading = " @ cam(%d)\n",
+    .lines = kCamLines,
+    .w_list_size = "cam_list_size",
+    .w_paren = "(CamList)",
+    .w_size = "cam_size",
+    .w_index = "this_cam_index",
+    .size_word = 2,
+    .lh = &camlh,
+    .recs = &cam,
+    .xl = &caml,
+};
 
 // Light: sub-lights by light_type, 36 bytes each in the file for type 0 and
 // 44 for type 1, each into an 11-word slot.
@@ -380,13 +409,30 @@ constexpr vout::line_fmt kLightLines[] = {
     "type  = %0#10x\n", "ambient_r = %g\n", "ambient_g = %g\n", "ambient_b = %g\n",
     "dir_light_num = %8d\n", "n ext = %8d\n", "u ext = %8d\n"};
 const list_desc<light_record> kLight = {
-    "LightList", "Light %d", "Light", VELD_LIGHT_LIST_TAG, VELD_LIGHT_TAG, false, nullptr,
-    capacity::safe_malloc4, 0, "---- LightList ----\n",
-    {"%0#10x\n", "header = %8d bytes\n", "size   = %8d bytes\n", "light_num = %8d\n",
-     "n ext = %8d\n", "u ext = %8d\n"},
-    "%8d %8d bytes\n", " @ light(%d)\n", kLightLines,
-    "light_list_size", "(LightList)", "light_size", "this_light_index", 3, -1,
-    {}, {}, parse_light, dump_light, test_light, &llh, &light, &lightl};
+    .name = "LightList",
+    .what = "Light %d",
+    .errname = "Light",
+    .list_tag = VELD_LIGHT_LIST_TAG,
+    .rec_tag = VELD_LIGHT_TAG,
+    .size_table = capacity::safe_malloc4,
+    .title = "---- LightList ----\n",
+    .header_lines = {"%0#10x\n", "header = %8d bytes\n", "size   = %8d bytes\n",
+                     "light_num = %8d\n", "n ext = %8d\n", "u ext = %8d\n"},
+    .size_line = "%8d %8d bytes\n",
+    .heading = " @ light(%d)\n",
+    .lines = kLightLines,
+    .w_list_size = "light_list_size",
+    .w_paren = "(LightList)",
+    .w_size = "light_size",
+    .w_index = "this_light_index",
+    .size_word = 3,
+    .parse = parse_light,
+    .dump = dump_light,
+    .test = test_light,
+    .lh = &llh,
+    .recs = &light,
+    .xl = &lightl,
+};
 
 // Obj.
 const array_field<obj_record> kObjArrays[] = {
@@ -417,13 +463,31 @@ constexpr vout::line_fmt kObjLines[] = {
     "shape link  = %0#10x\n", "mat link    = %0#10x\n", "anim link   = %0#10x\n",
     "coll link   = %0#10x\n", "n ext   = %8d\n", "u ext   = %8d\n"};
 const list_desc<obj_record> kObj = {
-    "ObjList", "Obj %d", "Obj", VELD_OBJ_LIST_TAG, VELD_OBJ_TAG, false,
-    "obj[%d].h.obj_tag= %8x\n", capacity::none, 0, "---- ObjList ----\n",
-    {"%0#10x\n", "header  = %8d bytes\n", "size    = %8d bytes\n", "obj_num = %8d\n",
-     "n ext   = %8d\n", "u ext   = %8d\n"},
-    "%8d %8d\n", " @ obj(%d)\n", kObjLines,
-    "obj_list_size", "(ObjList)", "obj_size", "this_obj_index", 2, -1,
-    kObjArrays, kObjLinks, nullptr, nullptr, test_obj, &objlh, &obj, &objl};
+    .name = "ObjList",
+    .what = "Obj %d",
+    .errname = "Obj",
+    .list_tag = VELD_OBJ_LIST_TAG,
+    .rec_tag = VELD_OBJ_TAG,
+    .soft_rec_tag = "obj[%d].h.obj_tag= %8x\n",
+    .size_table = capacity::none,
+    .title = "---- ObjList ----\n",
+    .header_lines = {"%0#10x\n", "header  = %8d bytes\n", "size    = %8d bytes\n",
+                     "obj_num = %8d\n", "n ext   = %8d\n", "u ext   = %8d\n"},
+    .size_line = "%8d %8d\n",
+    .heading = " @ obj(%d)\n",
+    .lines = kObjLines,
+    .w_list_size = "obj_list_size",
+    .w_paren = "(ObjList)",
+    .w_size = "obj_size",
+    .w_index = "this_obj_index",
+    .size_word = 2,
+    .arrays = kObjArrays,
+    .links = kObjLinks,
+    .test = test_obj,
+    .lh = &objlh,
+    .recs = &obj,
+    .xl = &objl,
+};
 
 // Shape, part, mat: one link array each.
 const array_field<shape_record> kShapeArrays[] = {
@@ -440,11 +504,31 @@ constexpr std::array<vout::line_fmt, 6> kShortHeader = {
     "%0#10x\n", "header = %8d bytes\n", "size   = %8d bytes\n", "num   = %8d\n", "n ext = %8d\n",
     "u ext = %8d\n"};
 const list_desc<shape_record> kShape = {
-    "ShapeList", "Shape %d", "Shape", VELD_SHAPE_LIST_TAG, VELD_SHAPE_TAG, true,
-    "shape[%d].h.shape_tag= %8x\n", capacity::overrun, 0, "---- ShapeList ----\n",
-    kShortHeader, "%8d %8d\n", " @ shape(%d)\n", kShapeLines,
-    "shape_list_size", "(ShapeList)", "shape_size", "this_shape_index", 2, 7,
-    kShapeArrays, kShapeLinks, nullptr, nullptr, nullptr, &shplh, &shape, &shapel};
+    .name = "ShapeList",
+    .what = "Shape %d",
+    .errname = "Shape",
+    .list_tag = VELD_SHAPE_LIST_TAG,
+    .rec_tag = VELD_SHAPE_TAG,
+    .soft_list_tag = true,
+    .soft_rec_tag = "shape[%d].h.shape_tag= %8x\n",
+    .size_table = capacity::overrun,
+    .title = "---- ShapeList ----\n",
+    .header_lines = kShortHeader,
+    .size_line = "%8d %8d\n",
+    .heading = " @ shape(%d)\n",
+    .lines = kShapeLines,
+    .w_list_size = "shape_list_size",
+    .w_paren = "(ShapeList)",
+    .w_size = "shape_size",
+    .w_index = "this_shape_index",
+    .size_word = 2,
+    .count_word = 7,
+    .arrays = kShapeArrays,
+    .links = kShapeLinks,
+    .lh = &shplh,
+    .recs = &shape,
+    .xl = &shapel,
+};
 
 const array_field<part_record> kPartArrays[] = {
     {6, capacity::safe_malloc4, &part_record::tri_index, "tri index %-5d = %d\n", true}};
@@ -454,11 +538,29 @@ constexpr vout::line_fmt kPartLines[] = {
     "%0#10x\n", "index = %8d\n", "size  = %8d\n", "name  = %8d\n", "mat   = %8d\n",
     "tri_g_index = %8d\n", "tri num  = %8d\n", "n ext = %8d\n", "u ext = %8d\n"};
 const list_desc<part_record> kPart = {
-    "PartList", "Part %d", "Part", VELD_PART_LIST_TAG, VELD_PART_TAG, false, nullptr,
-    capacity::none, 0, "---- PartList ----\n",
-    kShortHeader, "%8d %8d\n", " @ part(%d)\n", kPartLines,
-    "part_list_size", "(PartList)", "part_size", "this_part_index", 2, 6,
-    kPartArrays, kPartLinks, nullptr, nullptr, nullptr, &partlh, &part, &partl};
+    .name = "PartList",
+    .what = "Part %d",
+    .errname = "Part",
+    .list_tag = VELD_PART_LIST_TAG,
+    .rec_tag = VELD_PART_TAG,
+    .size_table = capacity::none,
+    .title = "---- PartList ----\n",
+    .header_lines = kShortHeader,
+    .size_line = "%8d %8d\n",
+    .heading = " @ part(%d)\n",
+    .lines = kPartLines,
+    .w_list_size = "part_list_size",
+    .w_paren = "(PartList)",
+    .w_size = "part_size",
+    .w_index = "this_part_index",
+    .size_word = 2,
+    .count_word = 6,
+    .arrays = kPartArrays,
+    .links = kPartLinks,
+    .lh = &partlh,
+    .recs = &part,
+    .xl = &partl,
+};
 
 const array_field<mat_record> kMatArrays[] = {
     {23, capacity::safe_malloc4, &mat_record::tex_index, "tex index = %0#10x\n", false}};
@@ -474,11 +576,29 @@ constexpr vout::line_fmt kMatLines[] = {
     "usr_flag7   = %0#10x\n", "local light = %8d\n", "tex num  = %8d\n", "n ext = %8d\n",
     "u ext = %8d\n"};
 const list_desc<mat_record> kMat = {
-    "MatList", "Mat %d", "Mat", VELD_MAT_LIST_TAG, VELD_MAT_TAG, false, nullptr,
-    capacity::none, 0, "---- MatList ----\n",
-    kShortHeader, "%4d %8d\n", " @ mat(%d)\n", kMatLines,
-    "mat_list_size", "(MatList)", "mat_size", "this_mat_index", 2, 23,
-    kMatArrays, kMatLinks, nullptr, nullptr, nullptr, &matlh, &mat, &matl};
+    .name = "MatList",
+    .what = "Mat %d",
+    .errname = "Mat",
+    .list_tag = VELD_MAT_LIST_TAG,
+    .rec_tag = VELD_MAT_TAG,
+    .size_table = capacity::none,
+    .title = "---- MatList ----\n",
+    .header_lines = kShortHeader,
+    .size_line = "%4d %8d\n",
+    .heading = " @ mat(%d)\n",
+    .lines = kMatLines,
+    .w_list_size = "mat_list_size",
+    .w_paren = "(MatList)",
+    .w_size = "mat_size",
+    .w_index = "this_mat_index",
+    .size_word = 2,
+    .count_word = 23,
+    .arrays = kMatArrays,
+    .links = kMatLinks,
+    .lh = &matlh,
+    .recs = &mat,
+    .xl = &matl,
+};
 
 // Tex: the data area is read by tex_anim, not by tex_data_area_size.
 struct tex_array {
@@ -516,7 +636,8 @@ bool parse_tex(tex_record &r, cursor &c, const list_ctx &) {
 constexpr vout::line_fmt kTexStillLines[] = {"img_w  = %8d\n", "img_h  = %8d\n", "tile_w = %8d\n",
                                       "tile_h = %8d\n", "offset x = %8d\n", "offset y = %8d\n",
                                       "img index = %8d\n"};
-constexpr vout::line_fmt kTexAnimLines[] = {"img_w  = %8d\n", "img_h  = %8d\n", "tile scale  = %8d\n",
+constexpr vout::line_fmt kTexAnimLines[] = {"img_w  = %8d\n", "img_h  = %8d\n",
+                                            "tile scale  = %8d\n",
                                      "tile offset = %8d\n", "tile img    = %8d\n"};
 
 void dump_tex(const tex_record &r, uint32_t, const list_ctx &) {
@@ -560,11 +681,29 @@ constexpr vout::line_fmt kTexLines[] = {
     "tex data area size = %8d bytes\n", "tex anim frame rate = %8d\n", "n ext = %8d\n",
     "u ext = %8d\n"};
 const list_desc<tex_record> kTex = {
-    "TexList", "Tex %d", "Tex", VELD_TEX_LIST_TAG, VELD_TEX_TAG, false, nullptr,
-    capacity::none, 0, "---- TexList ----\n",
-    kShortHeader, "%4d %8d\n", " @ tex(%d)\n", kTexLines,
-    "tex_list_size", "(TexList)", "tex_size", "this_tex_index", 3, -1,
-    {}, {}, parse_tex, dump_tex, test_tex, &texlh, &tex, &texl};
+    .name = "TexList",
+    .what = "Tex %d",
+    .errname = "Tex",
+    .list_tag = VELD_TEX_LIST_TAG,
+    .rec_tag = VELD_TEX_TAG,
+    .size_table = capacity::none,
+    .title = "---- TexList ----\n",
+    .header_lines = kShortHeader,
+    .size_line = "%4d %8d\n",
+    .heading = " @ tex(%d)\n",
+    .lines = kTexLines,
+    .w_list_size = "tex_list_size",
+    .w_paren = "(TexList)",
+    .w_size = "tex_size",
+    .w_index = "this_tex_index",
+    .size_word = 3,
+    .parse = parse_tex,
+    .dump = dump_tex,
+    .test = test_tex,
+    .lh = &texlh,
+    .recs = &tex,
+    .xl = &texl,
+};
 
 // Tex_img: the list is parsed where it is kept (bufteximg), and each record's
 // texel data is a view into it.
@@ -618,11 +757,32 @@ void test_teximg(const teximg_record &r, uint32_t j) {
 constexpr vout::line_fmt kTeximgLines[] = {"%0#10x\n",      "index = %8d\n", "header= %8d\n",
                                     "size  = %8d\n", "n ext = %8d\n", "u ext = %8d\n"};
 const list_desc<teximg_record> kTeximg = {
-    "TexImgList", "TexImg %d", "TexImg", VELD_TEXIMG_LIST_TAG, VELD_TEXIMG_TAG, true,
-    "teximg[%d].h.tex_img_tag= %8x\n", capacity::overrun, 36, "---- TeximgList ----\n",
-    kShortHeader, "%4d %8d\n", " @ teximg(%d)\n", kTeximgLines,
-    "tex_img_list_size", "(TexImgList)", "tex_img_size", "this_tex_img_index", 3, -1,
-    {}, {}, parse_teximg, dump_teximg, test_teximg, &texilh, &teximg, &texil};
+    .name = "TexImgList",
+    .what = "TexImg %d",
+    .errname = "TexImg",
+    .list_tag = VELD_TEXIMG_LIST_TAG,
+    .rec_tag = VELD_TEXIMG_TAG,
+    .soft_list_tag = true,
+    .soft_rec_tag = "teximg[%d].h.tex_img_tag= %8x\n",
+    .size_table = capacity::overrun,
+    .rec_capacity = 36,
+    .title = "---- TeximgList ----\n",
+    .header_lines = kShortHeader,
+    .size_line = "%4d %8d\n",
+    .heading = " @ teximg(%d)\n",
+    .lines = kTeximgLines,
+    .w_list_size = "tex_img_list_size",
+    .w_paren = "(TexImgList)",
+    .w_size = "tex_img_size",
+    .w_index = "this_tex_img_index",
+    .size_word = 3,
+    .parse = parse_teximg,
+    .dump = dump_teximg,
+    .test = test_teximg,
+    .lh = &texilh,
+    .recs = &teximg,
+    .xl = &texil,
+};
 
 // Anim: keys by anim_type; types 1 and above 4 have none in the file.
 constexpr uint32_t key_words(uint32_t type) {
@@ -687,13 +847,30 @@ constexpr vout::line_fmt kAnimLines[] = {
     "type  = %0#10x\n", "f.rate= %8d\n", "num   = %8d\n", "loop  = %8d\n",
     "rotation matrix order = %0#10x\n", "n ext = %8d\n", "u ext = %8d\n"};
 const list_desc<anim_record> kAnim = {
-    "AnimList", "AnimGroup %d", "Anim", VELD_ANIM_LIST_TAG, VELD_ANIM_TAG, false, nullptr,
-    capacity::safe_malloc4, 0, "---- AnimList ----\n",
-    {"%0#10x\n", "header= %8d bytes\n", "size  = %8d bytes\n", "num   = %8d\n", "n ext = %8d\n",
-     "u ext = %8d\n"},
-    "%8d %8d bytes\n", " @ AnimGroup(%d)\n", kAnimLines,
-    "anim_list_size", "(AnimList)", "anim_group_size", "this_anim_group_index", 3, -1,
-    {}, {}, parse_anim, dump_anim, test_anim, &animlh, &animg, &animl};
+    .name = "AnimList",
+    .what = "AnimGroup %d",
+    .errname = "Anim",
+    .list_tag = VELD_ANIM_LIST_TAG,
+    .rec_tag = VELD_ANIM_TAG,
+    .size_table = capacity::safe_malloc4,
+    .title = "---- AnimList ----\n",
+    .header_lines = {"%0#10x\n", "header= %8d bytes\n", "size  = %8d bytes\n",
+                     "num   = %8d\n", "n ext = %8d\n", "u ext = %8d\n"},
+    .size_line = "%8d %8d bytes\n",
+    .heading = " @ AnimGroup(%d)\n",
+    .lines = kAnimLines,
+    .w_list_size = "anim_list_size",
+    .w_paren = "(AnimList)",
+    .w_size = "anim_group_size",
+    .w_index = "this_anim_group_index",
+    .size_word = 3,
+    .parse = parse_anim,
+    .dump = dump_anim,
+    .test = test_anim,
+    .lh = &animlh,
+    .recs = &animg,
+    .xl = &animl,
+};
 
 // Name: the string words; a name record has no blocks.
 bool parse_name(name_record &r, cursor &c, const list_ctx &x) {
@@ -710,11 +887,21 @@ void dump_name(const name_record &r, uint32_t k, const list_ctx &) {
 }
 
 const list_desc<name_record> kName = {
-    "NameList", nullptr, "Name", VELD_NAME_LIST_TAG, VELD_NAME_TAG, false, nullptr,
-    capacity::none, 0, "---- NameList ----\n",
-    kShortHeader, "%8d %8d bytes\n", nullptr, {},
-    nullptr, nullptr, nullptr, nullptr, 3, -1,
-    {}, {}, parse_name, dump_name, nullptr, &namelh, &veldname, &namel};
+    .name = "NameList",
+    .errname = "Name",
+    .list_tag = VELD_NAME_LIST_TAG,
+    .rec_tag = VELD_NAME_TAG,
+    .size_table = capacity::none,
+    .title = "---- NameList ----\n",
+    .header_lines = kShortHeader,
+    .size_line = "%8d %8d bytes\n",
+    .size_word = 3,
+    .parse = parse_name,
+    .dump = dump_name,
+    .lh = &namelh,
+    .recs = &veldname,
+    .xl = &namel,
+};
 
 }  // namespace
 

@@ -163,7 +163,8 @@ int check_file_header(veld_file &f) {
   }
   const uint64_t length = f.length();
   if (length != fh.file_size) {
-    err("file size %d(%x) %d(%x)\n", uint32_t(length), uint32_t(length), fh.file_size, fh.file_size);
+    const uint32_t len32 = uint32_t(length);
+    err("file size %d(%x) %d(%x)\n", len32, len32, fh.file_size, fh.file_size);
     err(length < fh.file_size ? "Data file size is incorrect - missing data.\n"
                               : "Data file size is incorrect - extra data.\n");
     return -1;

@@ -54,7 +54,8 @@ void veld_release() {
     *lh = {};
   reset(env), reset(cam), reset(light), reset(obj), reset(shape), reset(part), reset(mat);
   reset(tex), reset(teximg), reset(animg), reset(veldname);
-  for (auto *b : {&bufvtx, &buftri, &bufcolor, &bufvector, &bufst, &bufcoll, &bufswitch, &bufteximg})
+  for (auto *b :
+       {&bufvtx, &buftri, &bufcolor, &bufvector, &bufst, &bufcoll, &bufswitch, &bufteximg})
     *b = {};
   table_pool.clear();  // last: the arrays above may have borrowed from it
 }

@@ -31,7 +31,8 @@ TEST_F(Hardening, LightCapacityCountsTheSubLightsFileSize) {
   lamp.type = 1;
   lamp.subs.resize(1);
   lamp.set = {{9, 3}};
-  const fx::read_result p = read_with([&](fx::file &f) { f.light = fx::list_of<fx::light>({lamp}); });
+  const fx::read_result p =
+      read_with([&](fx::file &f) { f.light = fx::list_of<fx::light>({lamp}); });
   EXPECT_TRUE(p.fatal);
   EXPECT_EQ(p.err, "data error in --- LightList ---\n list 120 bytes < data 44 * 3\n");
 }
@@ -201,7 +202,8 @@ TEST_F(Hardening, SumsDoNotWrap) {
     fx::light l;
     l.type = 2;
     l.set = {{9, 0x40000000}};
-    const fx::read_result r = read_with([&](fx::file &f) { f.light = fx::list_of<fx::light>({l}); });
+    const fx::read_result r =
+        read_with([&](fx::file &f) { f.light = fx::list_of<fx::light>({l}); });
     EXPECT_NE(r.out.find("###### Warning!! ######:(Light 0)Some of number/size is incorrect. "
                          "48 < 48 + 4* 1073741824\n"),
               std::string::npos);
@@ -211,7 +213,8 @@ TEST_F(Hardening, SumsDoNotWrap) {
     a.type = 1;
     a.set = {{7, 0x0ccccccd}, {3, 52}};  // 20 * 0x0ccccccd is 4 in 32 bits
     const fx::read_result r = read_with([&](fx::file &f) { f.anim = fx::list_of<fx::anim>({a}); });
-    EXPECT_NE(r.out.find("(AnimGroup 0)Some of number/size is incorrect. 52 < 48 + 20* 214748365\n"),
+    EXPECT_NE(r.out.find("(AnimGroup 0)Some of number/size is incorrect. "
+                         "52 < 48 + 20* 214748365\n"),
               std::string::npos);
   }
 }
