@@ -350,13 +350,17 @@ int veldread(const char *path) {
     veld_flush();
     return -1;
   }
-  uint64_t length = 0;
-  if (std::fseek(fp.get(), 0, SEEK_END) == 0) {
-    const long end = std::ftell(fp.get());
-    length = end > 0 ? uint64_t(end) : 0;
+  long end = -1;
+  if (std::fseek(fp.get(), 0, SEEK_END) == 0) end = std::ftell(fp.get());
+  if (end < 0 || std::fseek(fp.get(), 0, SEEK_SET) != 0) {
+    // A pipe has no length to measure: take all it holds.
+    std::vector<uint8_t> all;
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, fp.get())) > 0;)
+      all.insert(all.end(), chunk, chunk + n);
+    return veldread_memory(all.data(), all.size());
   }
-  std::fseek(fp.get(), 0, SEEK_SET);
-  veld_file f(fp.get(), length);
+  veld_file f(fp.get(), uint64_t(end));
   const int r = read_all(f);
   veld_flush();
   return r;

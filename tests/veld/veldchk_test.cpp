@@ -39,10 +39,12 @@ const std::string &work_dir() {
   return dir.path;
 }
 
-run_result run(const std::string &args) {
+// Runs veldchk with these arguments, its input piped from `from` if given.
+run_result run(const std::string &args, const std::string &from = "") {
   const std::string &dir = work_dir();
   const std::string out = dir + "/out", err = dir + "/err";
-  const std::string cmd = std::string(VELDCHK) + " " + args + " >" + out + " 2>" + err;
+  const std::string cmd = (from.empty() ? "" : "cat " + from + " | ") + VELDCHK + " " + args +
+                          " >" + out + " 2>" + err;
   run_result r;
   const int st = std::system(cmd.c_str());
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -74,6 +76,13 @@ TEST(Veldchk, SampleIsCleanAndIsWhatTheFixtureBuilds) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, fx::read(built).out);
   veld_release();
+}
+
+TEST(Veldchk, ReadsAPipe) {
+  const run_result r = run("/dev/stdin", SAMPLE_VELD);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, run(SAMPLE_VELD).out);
 }
 
 TEST(Veldchk, HeaderErrorsExitWithZero) {
