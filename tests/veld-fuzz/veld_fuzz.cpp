@@ -1,0 +1,62 @@
+// libFuzzer target: veldread on a file image in memory. Fatal tests end the
+// load through a throwing handler; every load is released, so leaks show.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "veld.h"
+
+namespace {
+
+struct fatal_end {};
+
+void discard(int, const char *, size_t, void *) {}
+void on_fatal() { throw fatal_end{}; }
+
+void load(const uint8_t *data, size_t size) {
+  try {
+    if (veldread_memory(data, size) == 0) {
+      std::vector<char> buf;
+      for (size_t i = 0; i < veldname.size(); ++i) {
+        buf.assign(veldname[i].str.size() + 1, 'x');
+        get_name_string(buf.data(), int(i));
+      }
+    }
+  } catch (const fatal_end &) {
+  }
+  veld_release();
+}
+
+void put32(uint8_t *p, uint32_t v) {
+  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
+}
+uint32_t get32(const uint8_t *p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+}  // namespace
+
+// Each input is read as it is, and once more with its header mended so that
+// it passes: file_size set to the length, the header size to its blocks, and
+// version 0x0200, which skips the list-sum test. Mutated list sizes then
+// reach the list parsers instead of stopping at the header.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool once = [] {
+    veld_set_writer(discard, nullptr);  // the dump is still formatted, only not written
+    veld_set_fatal_handler(on_fatal);
+    return true;
+  }();
+  (void)once;
+  load(data, size);
+  if (size >= 100) {
+    std::vector<uint8_t> mended(data, data + size);
+    uint8_t *h = mended.data();
+    put32(h, 0x0200);
+    put32(h + 4, uint32_t(size));
+    put32(h + 8, 0);
+    const uint64_t blocks = uint64_t(get32(h + 92)) + get32(h + 96);
+    if (100 + blocks <= size) put32(h + 12, uint32_t(100 + blocks));
+    load(mended.data(), size);
+  }
+  return 0;
+}

@@ -1,0 +1,212 @@
+// Output buffer, printf-subset formatter and fatal end of the reader.
+#include "veld_out.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace vout {
+
+static char storage[kBufSize];
+char *buf = storage;
+size_t len = 0;
+veld_output mode = veld_output::full;
+const char hexdigits[17] = "0123456789abcdef";
+
+static veld_writer writer_fn = nullptr;
+static void *writer_ctx = nullptr;
+static veld_fatal_handler fatal_fn = nullptr;
+
+static void write_stream(int stream, const char *d, size_t n) {
+  if (writer_fn) {
+    writer_fn(stream, d, n, writer_ctx);
+    return;
+  }
+  if (stream == 2) {
+    std::fflush(stdout);
+    std::fwrite(d, 1, n, stderr);
+  } else {
+    std::fwrite(d, 1, n, stdout);
+  }
+}
+
+void flush() {
+  if (len) {
+    size_t n = len;
+    len = 0;
+    write_stream(1, buf, n);
+  }
+}
+
+void make_room(size_t) { flush(); }
+
+void put(const char *s, size_t n) {
+  if (n > kBufSize / 2) {
+    flush();
+    write_stream(1, s, n);
+    return;
+  }
+  std::memcpy(room(n), s, n);
+  len += n;
+}
+
+size_t format_bound(const char *f, const arg *a, size_t na) {
+  size_t b = std::strlen(f) + na * kMaxConv;
+  for (size_t i = 0; i < na; ++i) b += a[i].n;
+  return b;
+}
+
+size_t format_to(char *to, const char *f, const arg *a, size_t na) {
+  static const arg none(0);
+  char *o = to;
+  size_t ai = 0;
+  for (;;) {
+    char c = *f++;
+    if (c != '%') {
+      if (!c) break;
+      *o++ = c;
+      continue;
+    }
+    if (*f == '%') {
+      *o++ = '%';
+      ++f;
+      continue;
+    }
+    conv_spec spec;
+    for (;; ++f) {
+      if (*f == '-') spec.left = true;
+      else if (*f == '0') spec.zero = true;
+      else if (*f == '#') spec.alt = true;
+      else break;
+    }
+    unsigned width = 0;
+    while (*f >= '0' && *f <= '9') width = width * 10 + unsigned(*f++ - '0');
+    spec.width = uint8_t(width > kMaxWidth ? kMaxWidth : width);
+    spec.conv = *f ? *f++ : 0;
+    if (spec.conv != 'd' && spec.conv != 'x' && spec.conv != 'g' && spec.conv != 's') {
+      // not a conversion this formatter knows: print it as it stands
+      *o++ = '%';
+      if (spec.conv) *o++ = spec.conv;
+      continue;
+    }
+    o = put_conv(o, spec, ai < na ? a[ai++] : none);
+  }
+  return size_t(o - to);
+}
+
+char *put_hex10(char *o, uint32_t w) {
+  if (w == 0) {
+    std::memcpy(o, "0000000000", 10);
+    return o + 10;
+  }
+  o[0] = '0', o[1] = 'x';
+  for (int i = 0; i < 8; ++i) o[2 + i] = hexdigits[(w >> (28 - 4 * i)) & 15];
+  return o + 10;
+}
+
+char *put_conv(char *o, const conv_spec &c, const arg &v) {
+  // The two conversions of most dump lines, "%0#10x" and "%8d", done directly.
+  if (c.conv == 'x' && c.alt && c.zero && c.width == 10 && !c.left) return put_hex10(o, v.w);
+  if (c.conv == 'd' && !c.zero && !c.left && c.width <= 16) {
+    char digits[16];
+    const size_t n = size_t(std::to_chars(digits, digits + 12, int32_t(v.w)).ptr - digits);
+    std::memcpy(o, "                ", 16);
+    char *at = o + (n < c.width ? c.width - n : 0);
+    std::memcpy(at, digits, 16);  // the bytes past the digits are written over later
+    return at + n;
+  }
+  char tmp[40];
+  const char *body = tmp;
+  size_t blen = 0;
+  char prefix[2];
+  size_t plen = 0;
+  bool zero = c.zero;
+  switch (c.conv) {
+    case 'd':
+      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, int32_t(v.w)).ptr - tmp);
+      break;
+    case 'x':
+      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, v.w, 16).ptr - tmp);
+      if (c.alt && v.w) prefix[0] = '0', prefix[1] = 'x', plen = 2;
+      break;
+    case 'g':
+      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, double(std::bit_cast<float>(v.w)),
+                                  std::chars_format::general, 6).ptr - tmp);
+      if (tmp[blen - 1] == 'f' || tmp[blen - 1] == 'n') zero = false;  // inf, nan
+      break;
+    default:  // s
+      body = v.s ? v.s : "";
+      blen = v.s ? v.n : 0;
+      zero = false;
+      break;
+  }
+  if (zero && c.conv != 'x' && body[0] == '-') {
+    prefix[0] = '-', plen = 1;
+    ++body, --blen;
+  }
+  const size_t total = plen + blen;
+  const size_t pad = c.width > total ? c.width - total : 0;
+  if (pad && !c.left && !zero) std::memset(o, ' ', pad), o += pad;
+  std::memcpy(o, prefix, plen), o += plen;
+  if (pad && !c.left && zero) std::memset(o, '0', pad), o += pad;
+  std::memcpy(o, body, blen), o += blen;
+  if (pad && c.left) std::memset(o, ' ', pad), o += pad;
+  return o;
+}
+
+void emit(const line_fmt &f, uint32_t w) {
+  if (!dump_on() || !f.used) return;
+  char *o = room(sizeof f.pre_text + sizeof f.post_text + kMaxConv + 16);
+  char *const start = o;
+  std::memcpy(o, f.pre_text, sizeof f.pre_text);
+  o = put_conv(o + f.pre, f.spec, arg(w));
+  std::memcpy(o, f.post_text, sizeof f.post_text);
+  len += size_t(o + f.post - start);
+}
+
+void format(const char *f, const arg *a, size_t na) {
+  const size_t bound = format_bound(f, a, na);
+  if (bound > kBufSize / 2) {
+    std::string s(bound, '\0');
+    s.resize(format_to(s.data(), f, a, na));
+    put(s.data(), s.size());
+    return;
+  }
+  len += format_to(room(bound), f, a, na);
+}
+
+void err_args(const char *f, const arg *a, size_t na) {
+  std::string s(format_bound(f, a, na), '\0');
+  s.resize(format_to(s.data(), f, a, na));
+  flush();
+  write_stream(2, s.data(), s.size());
+}
+
+void fatal() {
+  flush();
+  if (fatal_fn) fatal_fn();
+  std::exit(-1);
+}
+
+}  // namespace vout
+
+void veld_set_output_mode(veld_output m) { vout::mode = m; }
+veld_output veld_output_mode() { return vout::mode; }
+
+void veld_set_writer(veld_writer fn, void *ctx) {
+  vout::flush();
+  vout::writer_fn = fn;
+  vout::writer_ctx = ctx;
+}
+
+void veld_flush() {
+  vout::flush();
+  if (!vout::writer_fn) std::fflush(stdout);
+}
+
+veld_fatal_handler veld_set_fatal_handler(veld_fatal_handler fn) {
+  veld_fatal_handler old = vout::fatal_fn;
+  vout::fatal_fn = fn;
+  return old;
+}
