@@ -94,7 +94,7 @@ const CodeTexts kGameCode = {4, RFS_T_GCODE_UNSET, RFS_T_GCODE_SHORT, RFS_T_GCOD
 // A code is exactly N characters, each 0-9 or A-Z.
 int check_code(const char *text, const CodeTexts &t) {
     if (text[0] == '\0') {
-        rfs_errmsg(RFS_ERR_PROJECT, t.unset);
+        rfs_errmsg(RFS_ERR_PROJECT, "%s", t.unset);
         return RFS_ERR_PROJECT;
     }
     for (int i = 0; i < t.length; ++i) {

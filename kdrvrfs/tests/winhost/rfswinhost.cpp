@@ -90,6 +90,7 @@ std::string cp932(const char *utf8) {
     return s;
 }
 
+#if defined(__i386__)
 // Calls fn with n 32-bit arguments and tells how many bytes of them were still
 // on the stack when it returned: 0 when the callee popped them (stdcall), 4n
 // when it left them to the caller (cdecl).
@@ -115,6 +116,7 @@ unsigned stack_left(void *fn, const uint32_t *args, unsigned n, uint32_t *result
     *result = res;
     return left;
 }
+#endif
 
 uint32_t pack(const struct tm &t) {
     return static_cast<uint32_t>((t.tm_year + 32) & 127) << 25 | static_cast<uint32_t>((t.tm_mon + 1) & 15) << 21 |
@@ -262,6 +264,7 @@ int selftest() {
         check(std::memcmp(buf, s.want, sizeof buf) == 0, s.name);
     }
 
+#if defined(__i386__)
     // Calling conventions, seen from the stack: the two stdcall exports pop
     // their arguments, the cdecl ones leave them to the caller. The project
     // path does not exist, so the calls change nothing.
@@ -286,6 +289,12 @@ int selftest() {
     check(stack_left(reinterpret_cast<void *>(resolve("_set_be_16")), set_args, 2, &result) == 8 &&
               target[0] == 0xBE && target[1] == 0xEF,
           "_set_be_16 leaves its arguments (cdecl)");
+
+#else
+    // The 64-bit build (for machines that cannot run 32-bit programs) has one
+    // calling convention; it exports the same names.
+    std::printf("64-bit build: calling conventions not checked\n");
+#endif
 
     std::printf("selftest: %d checks, %d failed\n", g_checks, g_failures);
     return g_failures == 0 ? 0 : 1;
