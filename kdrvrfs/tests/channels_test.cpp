@@ -51,6 +51,8 @@ TEST(RfsChannels, MissingCallbacksAreSkipped) {
     EXPECT_EQ(rfs_cprintf("dropped\n"), 0) << "a line without a print callback counts as printed";
     rfs_console_end();
     EXPECT_EQ(rfs_message_func(), nullptr);
+    // A failing step still returns its code when nobody hears its message.
+    EXPECT_EQ(load_project(rfs_context(), "/nonexistent/kdrvrfs/p.prj"), -118);
 }
 
 TEST(RfsChannels, LongTextsAreCutToTheBuffer) {
