@@ -10,11 +10,12 @@ build_pkgs=(
   libgtest-dev libgmock-dev
   libx11-dev libxt-dev libxmu-dev libmotif-dev
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
 )
 test_pkgs=(
   clang-14 libclang-rt-14-dev llvm-14
   xvfb xdotool x11-utils x11-apps imagemagick
-  wine wine32:i386
+  wine wine32:i386 wine64
   xxd genisoimage time
 )
 
