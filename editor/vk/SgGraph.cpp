@@ -281,6 +281,15 @@ void redraw(Widget w, XEvent *event, Region region) {
     drawArc(w, a);
   }
   XSetLineAttributes(d, g->gc, 1, LineSolid, CapButt, JoinMiter);
+  XEvent whole{};  // a full redraw stands for an exposure of the whole window
+  if (!event) {
+    whole.xexpose.type = Expose;
+    whole.xexpose.display = d;
+    whole.xexpose.window = win;
+    whole.xexpose.width = w->core.width;
+    whole.xexpose.height = w->core.height;
+    event = &whole;
+  }
   XmeRedisplayGadgets(w, event, region);
   for (Cardinal i = 0; i < GW(w)->composite.num_children; ++i) {
     Widget n = GW(w)->composite.children[i];
