@@ -98,6 +98,7 @@ class DemoWindow : public VkWindow {
   static void layoutCB(Widget, XtPointer, XtPointer);
   static void subtreeCB(Widget, XtPointer, XtPointer);
   static void busyCB(Widget, XtPointer, XtPointer);
+  static void pictureCB(Widget, XtPointer, XtPointer);
   static void newNodeCB(Widget, XtPointer, XtPointer);
   static void newArcCB(Widget, XtPointer, XtPointer);
   static void arcMovedCB(Widget, XtPointer, XtPointer);
@@ -119,6 +120,7 @@ const VkMenuDesc DemoWindow::fileMenu[] = {
 const VkMenuDesc DemoWindow::moreMenu[] = {
     {VkMenuItemType::Action, "Subtree Layout", &DemoWindow::subtreeCB},
     {VkMenuItemType::Action, "Busy", &DemoWindow::busyCB},
+    {VkMenuItemType::Action, "Picture", &DemoWindow::pictureCB},
     {VkMenuItemType::End, nullptr},
 };
 const VkMenuDesc DemoWindow::editMenu[] = {
@@ -288,6 +290,27 @@ void DemoWindow::busyCB(Widget, XtPointer, XtPointer) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   theApplication->notBusy();
   std::printf("busy %d\n", theApplication->isBusy());
+}
+
+// Shows a 32x24 picture on the node "tex_0" through its XmNlabelPixmap.
+void DemoWindow::pictureCB(Widget, XtPointer c, XtPointer) {
+  VkNode *n = self(c)->_graph->find("tex_0");
+  if (!n || !n->baseWidget()) return;
+  Widget g = self(c)->_graph->graphWidget();
+  Display *d = XtDisplay(g);
+  const int screen = DefaultScreen(d);
+  Pixmap p = XCreatePixmap(d, RootWindow(d, screen), 32, 24, DefaultDepth(d, screen));
+  GC gc = XCreateGC(d, p, 0, nullptr);
+  XSetForeground(d, gc, BlackPixel(d, screen));
+  XFillRectangle(d, p, gc, 0, 0, 32, 24);
+  XSetForeground(d, gc, WhitePixel(d, screen));
+  XFillRectangle(d, p, gc, 0, 0, 16, 12);
+  XFillRectangle(d, p, gc, 16, 12, 16, 12);
+  XFreeGC(d, gc);
+  XtVaSetValues(n->baseWidget(), XmNlabelPixmap, p, nullptr);
+  unsigned char type = 0;
+  XtVaGetValues(n->baseWidget(), XmNlabelType, &type, nullptr);
+  std::printf("picture %s\n", type == XmPIXMAP ? "shown" : "not shown");
 }
 
 void DemoWindow::newNodeCB(Widget, XtPointer, XtPointer call) {

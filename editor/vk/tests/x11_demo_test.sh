@@ -6,7 +6,7 @@
 set -u
 demo=$1 wmclose=$2 out=$3
 mkdir -p "$out"
-log=$out/demo.log
+log=
 pid=
 failures=0
 
@@ -84,7 +84,9 @@ dialog_button() {  # dialog_button FROM SHELL BUTTON
   wait_for "^mapped	$2" "$1"
   click $(center_of "$1" "$2" "$3")
 }
-start() {
+start() {  # start SESSION-NAME DEMO-ARGS...
+  log=$out/demo-$1.log
+  shift
   : >"$log"
   "$demo" "$@" >>"$log" 2>&1 &
   pid=$!
@@ -103,7 +105,7 @@ finish() {  # waits for the demo to end; its status must be 0
 workdir=$(mktemp -d)
 trap 'rm -rf "$workdir"' EXIT
 export VKDEMO_DIR=$workdir
-start
+start small
 import -window root "$out/graph.png"
 
 # Menus, the question dialog, OK and Cancel.
@@ -147,6 +149,16 @@ m=$(mark)
 menu Edit More Busy
 wait_for '^busy 0' "$m"
 check "submenu item called (busy on, then off)" grep -qx 'busy 1' <(since "$m")
+
+# A label pixmap set on a node widget shows instead of the label.
+dump
+read -r _ _ _ tw th <<<"$(grep '^node tex_0 ' "$out/dump.txt")"
+m=$(mark)
+menu Edit More Picture
+wait_for '^picture' "$m"
+check "label pixmap shown on the node" grep -qx 'picture shown' <(since "$m")
+dump
+check "node resized to its picture" grep -qE '^node tex_0 [0-9-]+ [0-9-]+ 44 30$' "$out/dump.txt"
 
 # Selection: click, Shift-click.
 dump
@@ -279,7 +291,7 @@ check "window manager close quits cleanly" test $? -eq 0
 check "window deleted after the loop" grep -qx 'window destroyed' "$log"
 
 # ---------------------------------------------------------------- large graph
-start --nodes 3000
+start large --nodes 3000
 dump
 cp "$out/dump.txt" "$out/dump-large-before.txt"
 inview=$(grep ^inview "$out/dump.txt" | cut -d' ' -f2)
