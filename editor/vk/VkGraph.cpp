@@ -99,21 +99,16 @@ VkNode *VkGraph::find(const char *name) const {
   if (!name) return nullptr;
   auto range = _byName.equal_range(name);
   VkNode *first = nullptr;
-  size_t firstAt = SIZE_MAX;
   // several nodes may share a name: the earliest added wins
-  for (auto it = range.first; it != range.second; ++it) {
-    for (size_t i = 0; i < _nodes.size() && i < firstAt; ++i)
-      if (_nodes[i] == it->second) {
-        firstAt = i;
-        first = it->second;
-      }
-  }
+  for (auto it = range.first; it != range.second; ++it)
+    if (!first || it->second->_order < first->_order) first = it->second;
   return first;
 }
 
 void VkGraph::join(VkNode *node) {
   if (!node || node->_graph == this) return;
   node->_graph = this;
+  node->_order = _joined++;
   _nodes.push_back(node);
   _byName.emplace(node->name(), node);
   if (_graph) node->build(_graph);

@@ -44,6 +44,7 @@ class VkNode : public VkComponent {
   std::string _label;
   std::vector<VkNode *> _children, _parents;
   VkGraph *_graph = nullptr;
+  unsigned long _order = 0;  // when it joined the graph
 };
 
 class VkGraph : public VkComponent {
@@ -86,4 +87,5 @@ class VkGraph : public VkComponent {
   Widget _graph = nullptr;
   std::vector<VkNode *> _nodes;
   std::unordered_multimap<std::string, VkNode *> _byName;
+  unsigned long _joined = 0;
 };

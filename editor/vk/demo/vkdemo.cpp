@@ -99,6 +99,10 @@ class DemoWindow : public VkWindow {
   static void subtreeCB(Widget, XtPointer, XtPointer);
   static void busyCB(Widget, XtPointer, XtPointer);
   static void pictureCB(Widget, XtPointer, XtPointer);
+  static void deleteArcCB(Widget, XtPointer, XtPointer);
+  static void postQuestionCB(Widget, XtPointer, XtPointer);
+  static void postAnswerCB(Widget, XtPointer, XtPointer);
+  static void clearCB(Widget, XtPointer, XtPointer);
   static void newNodeCB(Widget, XtPointer, XtPointer);
   static void newArcCB(Widget, XtPointer, XtPointer);
   static void arcMovedCB(Widget, XtPointer, XtPointer);
@@ -121,6 +125,9 @@ const VkMenuDesc DemoWindow::moreMenu[] = {
     {VkMenuItemType::Action, "Subtree Layout", &DemoWindow::subtreeCB},
     {VkMenuItemType::Action, "Busy", &DemoWindow::busyCB},
     {VkMenuItemType::Action, "Picture", &DemoWindow::pictureCB},
+    {VkMenuItemType::Action, "Delete Arc", &DemoWindow::deleteArcCB},
+    {VkMenuItemType::Action, "Post Question", &DemoWindow::postQuestionCB},
+    {VkMenuItemType::Action, "Clear", &DemoWindow::clearCB},
     {VkMenuItemType::End, nullptr},
 };
 const VkMenuDesc DemoWindow::editMenu[] = {
@@ -313,6 +320,41 @@ void DemoWindow::pictureCB(Widget, XtPointer c, XtPointer) {
   std::printf("picture %s\n", type == XmPIXMAP ? "shown" : "not shown");
 }
 
+// Removes the first selected arc from the nodes and the widget.
+void DemoWindow::deleteArcCB(Widget, XtPointer c, XtPointer) {
+  Widget g = self(c)->_graph->graphWidget();
+  Cardinal n = 0;
+  SgArc *arcs = SgGraphGetSelectedArcs(g, &n);
+  Widget from, to;
+  if (!n || !SgGraphGetArcNodes(g, arcs[0], &from, &to)) {
+    std::printf("delete arc: none selected\n");
+    return;
+  }
+  XtPointer pd = nullptr, cd = nullptr;
+  XtVaGetValues(from, XmNuserData, &pd, nullptr);
+  XtVaGetValues(to, XmNuserData, &cd, nullptr);
+  auto *parent = static_cast<VkNode *>(pd), *child = static_cast<VkNode *>(cd);
+  parent->removeChild(child);
+  child->removeParent(parent);
+  const Boolean removed = SgGraphRemoveArcBetweenNodes(g, from, to);
+  std::printf("delete arc %s->%s removed=%d\n", parent->name(), child->name(), removed);
+}
+
+void DemoWindow::postAnswerCB(Widget, XtPointer client, XtPointer) {
+  std::printf("posted answer %s\n", static_cast<const char *>(client));
+}
+
+void DemoWindow::postQuestionCB(Widget, XtPointer, XtPointer) {
+  getTheQuestionDialog()->post("Answer me later?", postAnswerCB, postAnswerCB, nullptr, const_cast<char *>("given"));
+  std::printf("posted\n");
+}
+
+void DemoWindow::clearCB(Widget, XtPointer c, XtPointer) {
+  self(c)->_graph->removeAll();
+  self(c)->_graph->doLayout();
+  std::printf("cleared %d\n", self(c)->_graph->numNodes());
+}
+
 void DemoWindow::newNodeCB(Widget, XtPointer, XtPointer call) {
   auto *cbs = static_cast<SgGraphCallbackStruct *>(call);
   std::printf("newNode reason=%d x=%d y=%d\n", cbs->reason, cbs->x, cbs->y);
@@ -390,11 +432,45 @@ int peer(VkSimpleWindow *w, int n) {
 
 }  // namespace
 
+// Two components giving one widget name different default labels, one of
+// them also set by the user's resources: reports the labels the widgets got.
+class Panel : public VkComponent {
+ public:
+  Panel(const char *name, Widget parent, const char *label) : VkComponent(name) {
+    const std::string line = std::string("*titleLabel.labelString: ") + label;
+    const String resources[] = {const_cast<char *>(line.c_str()), nullptr};
+    setDefaultResources(parent, resources);
+    _baseWidget = XtCreateWidget(name, xmBulletinBoardWidgetClass, parent, nullptr, 0);
+    installDestroyHandler();
+    _title = XtCreateManagedWidget("titleLabel", xmLabelWidgetClass, _baseWidget, nullptr, 0);
+  }
+  std::string title() const {
+    XmString s = nullptr;
+    XtVaGetValues(_title, XmNlabelString, &s, nullptr);
+    char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string r = t ? t : "";
+    XtFree(t);
+    XmStringFree(s);
+    return r;
+  }
+
+ private:
+  Widget _title;
+};
+
+void checkResources(VkApp *app) {
+  XrmDatabase db = XtScreenDatabase(XtScreen(app->baseWidget()));
+  XrmPutLineResource(&db, "*betaPanel*titleLabel.labelString: From the user");
+  Panel alpha("alphaPanel", app->baseWidget(), "Alpha"), beta("betaPanel", app->baseWidget(), "Beta");
+  std::printf("resources alpha=%s beta=%s\n", alpha.title().c_str(), beta.title().c_str());
+}
+
 int main(int argc, char **argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
   VkApp *app = new VkApp("Vkdemo", &argc, argv);
   XtAddCallback(XtHooksOfDisplay(app->display()), XtNcreateHook, widgetCreated, nullptr);
   app->setVersionString("vkdemo 1.0");
+  checkResources(app);
   int nodes = 0, benchNodes = 0, peerNodes = 0;
   for (int i = 1; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--nodes")) nodes = std::atoi(argv[i + 1]);

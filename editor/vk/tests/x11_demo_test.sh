@@ -107,6 +107,16 @@ trap 'rm -rf "$workdir"' EXIT
 export VKDEMO_DIR=$workdir
 start small
 import -window root "$out/graph.png"
+check "default resources scoped by component, user resources win" \
+  grep -qx 'resources alpha=Alpha beta=From the user' "$log"
+
+# A dialog posted without waiting answers through its callbacks.
+m=$(mark)
+menu Edit More "Post Question"
+wait_for '^posted$' "$m"
+dialog_button "$m" question_popup Cancel
+wait_for '^posted answer' "$m"
+check "post without waiting: answer through the callback" grep -qx 'posted answer given' <(since "$m")
 
 # Menus, the question dialog, OK and Cancel.
 m=$(mark)
@@ -269,6 +279,31 @@ click $((gx + 500)) $((gy + 400))
 dump
 check "editableArcs False stops arc editing" bash -c "! tail -n +$((m + 1)) '$log' | grep -qE '^(newArc|arcMoved|newNode)'"
 
+# Subtree layout of obj_1 moves only what hangs below obj_1 (shape_2, mat_0, tex_0).
+dump
+cp "$out/dump.txt" "$out/dump-before-subtree.txt"
+click $(node_center obj_1)
+m=$(mark)
+menu Edit More "Subtree Layout"
+wait_for '^subtree layout obj_1' "$m"
+dump
+check "subtree layout leaves the other nodes in place" bash -c "diff <(grep -E '^node (scene_0|obj_0|shape_0|shape_1) ' '$out/dump-before-subtree.txt') <(grep -E '^node (scene_0|obj_0|shape_0|shape_1) ' '$out/dump.txt')"
+check "subtree layout moves obj_1's children" bash -c "! diff -q <(grep -E '^node shape_2 ' '$out/dump-before-subtree.txt') <(grep -E '^node shape_2 ' '$out/dump.txt') >/dev/null"
+
+# Delete the first selected arc as the editor will: nodes, then the widget.
+read -r x1 y1 x2 y2 <<<"$(arc_points obj_0 mat_0)"
+click $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
+read -r x1 y1 x2 y2 <<<"$(arc_points scene_0 obj_0)"
+xdotool keydown shift
+click $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
+xdotool keyup shift
+m=$(mark)
+menu Edit More "Delete Arc"
+wait_for '^delete arc' "$m"
+check "first selected arc removed" grep -qx 'delete arc obj_0->mat_0 removed=1' <(since "$m")
+dump
+check "removed arc gone, the other stays" bash -c "! grep -q '^arc obj_0 mat_0 ' '$out/dump.txt' && grep -q '^arc scene_0 obj_0 ' '$out/dump.txt'"
+
 # Save Graph writes a DOT file at the chosen path.
 m=$(mark)
 menu File "Save Graph"
@@ -281,6 +316,13 @@ dialog_button "$m" fileSelection_popup OK
 wait_for '^save done' "$m"
 check "graph saved as DOT" grep -qxF '  "obj_0" -> "shape_2";' "$workdir/graph.dot"
 cp "$workdir/graph.dot" "$out/graph.dot" 2>/dev/null
+
+# Remove all: nodes and arcs go.
+m=$(mark)
+menu Edit More Clear
+wait_for '^cleared' "$m"
+dump
+check "remove all empties the graph" bash -c "grep -qx 'cleared 0' '$log' && grep -qx 'inview 0' '$out/dump.txt' && ! grep -q '^arc ' '$out/dump.txt'"
 
 # Closing the window from the window manager ends the application.
 import -window root "$out/edited.png"
