@@ -686,8 +686,15 @@ void resize(Widget w) {
 }
 
 void expose(Widget w, XEvent *event, Region region) {
-  IMPL(w)->rubber = false;  // the exposed area no longer shows it
-  redraw(w, event, region);
+  SgGraphImpl *g = IMPL(w);
+  if (!g->rubber) {
+    redraw(w, event, region);
+    return;
+  }
+  // During a drag: redraw all, so that no piece of the old line stays behind.
+  refresh(w);
+  g->rubber = true;
+  XDrawLine(XtDisplay(w), XtWindow(w), g->xorGc, g->rubberX1, g->rubberY1, g->rubberX2, g->rubberY2);
 }
 
 Boolean setValues(Widget old, Widget, Widget w, ArgList, Cardinal *) {

@@ -45,6 +45,9 @@ void VkApp::run() {
     XtAppNextEvent(_appContext, &event);
     XtDispatchEvent(&event);
   }
+  // Let the toolkit finish what the last event started (a menu pops down after
+  // its item's callback returns) before the windows go.
+  handlePendingEvents();
   while (!_windows.empty()) delete _windows.back();
   XFlush(_display);
 }

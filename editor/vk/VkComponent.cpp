@@ -13,7 +13,7 @@ VkComponent::~VkComponent() {
   callCallbacks(deleteCallback, nullptr);
   if (_baseWidget) {
     Widget w = _baseWidget;
-    XtRemoveCallback(w, XtNdestroyCallback, destroyedCallback, this);
+    removeDestroyHandler();
     _baseWidget = nullptr;
     XtDestroyWidget(w);
   }
@@ -31,6 +31,10 @@ bool VkComponent::isVisible() const { return _baseWidget && XtIsManaged(_baseWid
 
 void VkComponent::installDestroyHandler() {
   if (_baseWidget) XtAddCallback(_baseWidget, XtNdestroyCallback, destroyedCallback, this);
+}
+
+void VkComponent::removeDestroyHandler() {
+  if (_baseWidget) XtRemoveCallback(_baseWidget, XtNdestroyCallback, destroyedCallback, this);
 }
 
 void VkComponent::widgetDestroyed() { _baseWidget = nullptr; }

@@ -36,6 +36,8 @@ class VkComponent : public VkCallbackObject {
  protected:
   // Call after creating the base widget, so that its destruction is noticed.
   void installDestroyHandler();
+  // Stop noticing (before destroying the base widget from a subclass).
+  void removeDestroyHandler();
   virtual void widgetDestroyed();
 
   Widget _baseWidget = nullptr;

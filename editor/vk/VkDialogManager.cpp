@@ -35,7 +35,7 @@ VkDialogManager::VkDialogManager(const char *name) : VkComponent(name) {}
 VkDialogManager::~VkDialogManager() {
   if (_baseWidget) {
     Widget shell = XtParent(_baseWidget);
-    XtRemoveAllCallbacks(_baseWidget, XtNdestroyCallback);
+    removeDestroyHandler();
     _baseWidget = nullptr;
     XtDestroyWidget(shell);
   }

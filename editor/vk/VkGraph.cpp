@@ -83,15 +83,13 @@ VkGraph::VkGraph(const char *name, Widget parent) : VkComponent(name) {
   _graph = SgCreateScrolledGraph(parent, name, nullptr, 0);
   _baseWidget = XtParent(_graph);
   installDestroyHandler();
-  XtAddCallback(
-      _graph, XtNdestroyCallback, [](Widget, XtPointer self, XtPointer) { static_cast<VkGraph *>(self)->_graph = nullptr; },
-      this);
+  XtAddCallback(_graph, XtNdestroyCallback, graphDestroyed, this);
   SgGraphSetEditHook(_graph, editApplied, this);
   installLabelPixmapHook(XtDisplay(_graph));
 }
 
 VkGraph::~VkGraph() {
-  if (_graph) XtRemoveAllCallbacks(_graph, XtNdestroyCallback);
+  if (_graph) XtRemoveCallback(_graph, XtNdestroyCallback, graphDestroyed, this);
   removeAll();
 }
 
@@ -168,6 +166,8 @@ void VkGraph::removeAll() {
   }
   for (VkNode *n : nodes) delete n;
 }
+
+void VkGraph::graphDestroyed(Widget, XtPointer self, XtPointer) { static_cast<VkGraph *>(self)->_graph = nullptr; }
 
 VkNode *VkGraph::nodeOf(Widget w) const {
   if (!w) return nullptr;

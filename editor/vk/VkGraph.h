@@ -82,6 +82,7 @@ class VkGraph : public VkComponent {
  private:
   void join(VkNode *node);
   static void editApplied(Widget, SgGraphCallbackStruct *, XtPointer);
+  static void graphDestroyed(Widget, XtPointer, XtPointer);
   VkNode *nodeOf(Widget w) const;
 
   Widget _graph = nullptr;

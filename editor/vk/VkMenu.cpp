@@ -112,12 +112,14 @@ VkSubMenu::VkSubMenu(const char *name, Widget parentMenu, XtPointer defaultClien
     : VkMenu(name, defaultClientData) {
   std::string paneName = std::string(name) + "Pane";
   _pulldown = XmCreatePulldownMenu(parentMenu, cname(paneName.c_str()), nullptr, 0);
-  XtAddCallback(
-      _pulldown, XtNdestroyCallback,
-      [](Widget, XtPointer self, XtPointer) { static_cast<VkSubMenu *>(self)->_pulldown = nullptr; }, this);
+  XtAddCallback(_pulldown, XtNdestroyCallback, pulldownDestroyed, this);
   _baseWidget = XtVaCreateManagedWidget(name, xmCascadeButtonWidgetClass, parentMenu, XmNsubMenuId, _pulldown,
                                         nullptr);
   installDestroyHandler();
+}
+
+void VkSubMenu::pulldownDestroyed(Widget, XtPointer self, XtPointer) {
+  static_cast<VkSubMenu *>(self)->_pulldown = nullptr;
 }
 
 VkSubMenu::~VkSubMenu() {
@@ -125,7 +127,7 @@ VkSubMenu::~VkSubMenu() {
   _items.clear();
   if (_pulldown) {
     Widget p = _pulldown;
-    XtRemoveAllCallbacks(p, XtNdestroyCallback);
+    XtRemoveCallback(p, XtNdestroyCallback, pulldownDestroyed, this);
     _pulldown = nullptr;
     XtDestroyWidget(p);
   }

@@ -121,6 +121,7 @@ class VkSubMenu : public VkMenu {
   Widget itemParent() const override { return _pulldown; }
 
  private:
+  static void pulldownDestroyed(Widget, XtPointer, XtPointer);
   Widget _pulldown = nullptr;
 };
 

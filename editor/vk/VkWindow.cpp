@@ -32,7 +32,7 @@ VkSimpleWindow::~VkSimpleWindow() {
     Widget s = _shell;
     XtRemoveCallback(s, XtNdestroyCallback, shellDestroyedCallback, this);
     if (_baseWidget) {
-      XtRemoveAllCallbacks(_baseWidget, XtNdestroyCallback);
+      removeDestroyHandler();
       _baseWidget = nullptr;
     }
     _shell = nullptr;

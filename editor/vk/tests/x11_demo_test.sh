@@ -324,9 +324,12 @@ wait_for '^cleared' "$m"
 dump
 check "remove all empties the graph" bash -c "grep -qx 'cleared 0' '$log' && grep -qx 'inview 0' '$out/dump.txt' && ! grep -q '^arc ' '$out/dump.txt'"
 
-# Closing the window from the window manager ends the application.
+# The main window carries the command line, for programs looking for it.
 import -window root "$out/edited.png"
 win=$(xdotool search --onlyvisible --name '^vkdemo$' | head -1)
+check "main window has WM_COMMAND" bash -c "xprop -id '$win' WM_COMMAND | grep -q '\"$demo\"'"
+
+# Closing the window from the window manager ends the application.
 "$wmclose" "$win"
 finish
 check "window manager close quits cleanly" test $? -eq 0
