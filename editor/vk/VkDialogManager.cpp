@@ -5,6 +5,8 @@
 #include <Xm/SelectioB.h>
 #include <Xm/Xm.h>
 
+#include <initializer_list>
+
 #include "VkApp.h"
 #include "VkWindow.h"
 
@@ -24,8 +26,14 @@ void setTitle(Widget dialog, const char *title) {
   XmStringFree(t);
 }
 
-void hideChild(Widget box, unsigned char which) {
-  if (Widget c = XmMessageBoxGetChild(box, which)) XtUnmanageChild(c);
+// A message dialog of the kind `create` makes, without the buttons listed.
+Widget messageDialog(Widget (*create)(Widget, String, ArgList, Cardinal), Widget parent, const char *name,
+                     const char *title, std::initializer_list<unsigned char> hidden) {
+  Widget d = create(parent, const_cast<char *>(name), nullptr, 0);
+  for (unsigned char which : hidden)
+    if (Widget c = XmMessageBoxGetChild(d, which)) XtUnmanageChild(c);
+  setTitle(d, title);
+  return d;
 }
 
 }  // namespace
@@ -146,27 +154,16 @@ void VkDialogManager::unmapCB(Widget w, XtPointer self, XtPointer call) {
 }
 
 Widget VkQuestionDialog::createDialog(Widget parent) {
-  Widget d = XmCreateQuestionDialog(parent, const_cast<char *>(name()), nullptr, 0);
-  hideChild(d, XmDIALOG_HELP_BUTTON);
-  setTitle(d, "Question");
-  return d;
+  return messageDialog(XmCreateQuestionDialog, parent, name(), "Question", {XmDIALOG_HELP_BUTTON});
 }
 
 Widget VkWarningDialog::createDialog(Widget parent) {
-  Widget d = XmCreateWarningDialog(parent, const_cast<char *>(name()), nullptr, 0);
-  hideChild(d, XmDIALOG_HELP_BUTTON);
-  hideChild(d, XmDIALOG_CANCEL_BUTTON);
-  setTitle(d, "Warning");
-  return d;
+  return messageDialog(XmCreateWarningDialog, parent, name(), "Warning", {XmDIALOG_HELP_BUTTON, XmDIALOG_CANCEL_BUTTON});
 }
 
 Widget VkBusyDialog::createDialog(Widget parent) {
-  Widget d = XmCreateWorkingDialog(parent, const_cast<char *>(name()), nullptr, 0);
-  hideChild(d, XmDIALOG_HELP_BUTTON);
-  hideChild(d, XmDIALOG_CANCEL_BUTTON);
-  hideChild(d, XmDIALOG_OK_BUTTON);
-  setTitle(d, "Busy");
-  return d;
+  return messageDialog(XmCreateWorkingDialog, parent, name(), "Busy",
+                       {XmDIALOG_HELP_BUTTON, XmDIALOG_CANCEL_BUTTON, XmDIALOG_OK_BUTTON});
 }
 
 Widget VkFileSelectionDialog::createDialog(Widget parent) {

@@ -84,6 +84,28 @@ dialog_button() {  # dialog_button FROM SHELL BUTTON
   wait_for "^mapped	$2" "$1"
   click $(center_of "$1" "$2" "$3")
 }
+# answer ITEM SHELL BUTTON [SCREENSHOT]: opens a dialog from the File menu and
+# presses one of its buttons; $m is the log's length before.
+answer() {
+  m=$(mark)
+  menu File "$1"
+  wait_for "^mapped	$2" "$m"
+  [ $# -lt 4 ] || import -window root "$out/$4"
+  dialog_button "$m" "$2" "$3"
+}
+# choose_file ITEM PATH [SCREENSHOT]: types PATH over the file-selection
+# dialog's selection and presses OK; $m is the log's length before.
+choose_file() {
+  m=$(mark)
+  menu File "$1"
+  wait_for "^mapped	fileSelection_popup" "$m"
+  xdotool mousemove $(center_of "$m" fileSelection_popup Text) click --repeat 3 --delay 80 1
+  sleep 0.2
+  xdotool type --delay 20 "$2"
+  sleep 0.2
+  [ $# -lt 3 ] || import -window root "$out/$3"
+  dialog_button "$m" fileSelection_popup OK
+}
 start() {  # start SESSION-NAME DEMO-ARGS...
   log=$out/demo-$1.log
   shift
@@ -119,38 +141,18 @@ wait_for '^posted answer' "$m"
 check "post without waiting: answer through the callback" grep -qx 'posted answer given' <(since "$m")
 
 # Menus, the question dialog, OK and Cancel.
-m=$(mark)
-menu File Question
-dialog_button "$m" question_popup OK
+answer Question question_popup OK
 wait_for '^question ' "$m"
 check "question answered OK" grep -qx 'question OK' <(since "$m")
-m=$(mark)
-menu File Question
-wait_for "^mapped	question_popup" "$m"
-import -window root "$out/question.png"
-dialog_button "$m" question_popup Cancel
+answer Question question_popup Cancel question.png
 wait_for '^question ' "$m"
 check "question answered Cancel" grep -qx 'question CANCEL' <(since "$m")
-
-m=$(mark)
-menu File Warning
-wait_for "^mapped	warning_popup" "$m"
-import -window root "$out/warning.png"
-dialog_button "$m" warning_popup OK
+answer Warning warning_popup OK warning.png
 wait_for '^warning ' "$m"
 check "warning answered OK" grep -qx 'warning OK' <(since "$m")
 
 # The file-selection dialog returns the path typed into it.
-m=$(mark)
-menu File "Open File"
-wait_for "^mapped	fileSelection_popup" "$m"
-c=$(center_of "$m" fileSelection_popup Text)
-xdotool mousemove $c click --repeat 3 --delay 80 1
-sleep 0.2
-xdotool type --delay 20 "$workdir/picked file.veld"
-sleep 0.2
-import -window root "$out/fileselection.png"
-dialog_button "$m" fileSelection_popup OK
+choose_file "Open File" "$workdir/picked file.veld" fileselection.png
 wait_for '^file ' "$m"
 check "file selection returned the typed path" grep -qxF "file OK $workdir/picked file.veld" <(since "$m")
 
@@ -305,14 +307,7 @@ dump
 check "removed arc gone, the other stays" bash -c "! grep -q '^arc obj_0 mat_0 ' '$out/dump.txt' && grep -q '^arc scene_0 obj_0 ' '$out/dump.txt'"
 
 # Save Graph writes a DOT file at the chosen path.
-m=$(mark)
-menu File "Save Graph"
-wait_for "^mapped	fileSelection_popup" "$m"
-c=$(center_of "$m" fileSelection_popup Text)
-xdotool mousemove $c click --repeat 3 --delay 80 1
-sleep 0.2
-xdotool type --delay 20 "$workdir/graph.dot"
-dialog_button "$m" fileSelection_popup OK
+choose_file "Save Graph" "$workdir/graph.dot"
 wait_for '^save done' "$m"
 check "graph saved as DOT" grep -qxF '  "obj_0" -> "shape_2";' "$workdir/graph.dot"
 cp "$workdir/graph.dot" "$out/graph.dot" 2>/dev/null
