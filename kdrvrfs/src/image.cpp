@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,14 @@ static_assert(kType0.back().offset == 26014080);
 // The directory entry file as read at rfs_open. Entries are read from here and
 // written through to the stream, so a search costs no seek.
 std::vector<unsigned char> g_mirror;
+
+// The blocks of the directory area in entry order: first entry index of the
+// block and the file position of that entry.
+struct DirBlock {
+    int first;
+    long long pos;
+};
+std::vector<DirBlock> g_blocks;
 
 const ZoneInfo *closing_row(const ZoneInfo *t) {
     while (t->zone != -1) ++t;
@@ -153,8 +162,10 @@ int block_size(const Rfs *rfs, int lba) {
 }
 
 int compute_geometry(Rfs *rfs, int bc_code) {
+    g_blocks.clear();
     int type = rfs->vol_header.media_type;
     rfs->typeinfo = zone_table(type);
+    rfs->entry_count = 0;
     if (!rfs->typeinfo) {
         rfs_errmsg(RFS_ERR_UNKNOWN_TYPE, RFS_T_BAD_MEDIA_TYPE, type);
         return RFS_ERR_UNKNOWN_TYPE;
@@ -163,36 +174,34 @@ int compute_geometry(Rfs *rfs, int bc_code) {
     rfs->dir_siz = bc;
     rfs->dir_end = kLastLba[type];
     rfs->dir_top = rfs->dir_end - bc + 1;
-    rfs->entry_count = 0;
     // A directory area needs its last block (header and root) and cannot
     // start before the ROM area.
     if (bc < 1 || rfs->dir_top < 0) {
         rfs_errmsg(bc_code, RFS_T_BAD_BC, bc);
         return bc_code;
     }
+    // The slots of each block, from the last block (after the header) down.
+    long long base, pos;
+    lba_position(rfs, rfs->dir_top, 0, &base);
     int count = 0;
-    for (int i = rfs->dir_end; i >= rfs->dir_top; --i) count += block_size(rfs, i) / kEntrySize;
-    rfs->entry_count = count - 1;
+    for (int i = rfs->dir_end; i >= rfs->dir_top; --i) {
+        bool last = i == rfs->dir_end;
+        int n = block_size(rfs, i) / kEntrySize - (last ? 1 : 0);
+        lba_position(rfs, i, 0, &pos);
+        g_blocks.push_back({count, pos - base + (last ? kEntrySize : 0)});
+        count += n;
+    }
+    rfs->entry_count = count;
     return 0;
 }
 
+// Byte position of an entry, from the block table of compute_geometry.
 long long entry_position(const Rfs *rfs, int index) {
-    long long base, pos;
-    if (index < 0 || lba_position(rfs, rfs->dir_top, 0, &base) != 0) return -1;
-    int c = 0;
-    bool first = true;
-    for (int i = rfs->dir_end; i >= rfs->dir_top; --i) {
-        int bs = block_size(rfs, i);
-        if (bs < 0) return -1;
-        int n = bs / kEntrySize - (first ? 1 : 0);
-        if (c <= index && index < c + n) {
-            if (lba_position(rfs, i, 0, &pos) != 0) return -1;
-            return pos + static_cast<long long>(index - c + (first ? 1 : 0)) * kEntrySize - base;
-        }
-        c += n;
-        first = false;
-    }
-    return -1;
+    if (index < 0 || index >= rfs->entry_count || g_blocks.empty()) return -1;
+    auto it = std::upper_bound(g_blocks.begin(), g_blocks.end(), index,
+                               [](int i, const DirBlock &b) { return i < b.first; });
+    const DirBlock &b = *(it - 1);
+    return b.pos + static_cast<long long>(index - b.first) * kEntrySize;
 }
 
 long long dir_file_size(const Rfs *rfs) {
