@@ -24,14 +24,25 @@ int make_parents(Rfs *rfs, const char *path) {
     return 0;
 }
 
+// The steps every item starts with: its console line (a stop asked by the host
+// gives -119), its missing parents and its attribute bits; then the search for
+// its destination. Returns 0 or an error code; *index is the entry found or < 0.
+int begin_item(Rfs *rfs, const FileItem *item, const char *kind, int *attr, DirEntry *e, int *index) {
+    int res = item->is_dir ? rfs_cprintf("%s %s\n", kind, item->dest)
+                           : rfs_cprintf("%s %s <- %s\n", kind, item->dest, item->src);
+    if (res != 0) return RFS_ERR_ERR_ABORT;
+    if ((res = make_parents(rfs, item->dest)) != 0) return res;
+    if ((*attr = parse_attr(item)) < 0) return *attr;
+    *index = rfs_search_path(rfs, e, item->dest);
+    return 0;
+}
+
 int store_file_item(Rfs *rfs, const FileItem *item) {
-    if (rfs_cprintf("FILE %s <- %s\n", item->dest, item->src) != 0) return RFS_ERR_ERR_ABORT;
-    int res = make_parents(rfs, item->dest);
-    if (res != 0) return res;
-    int attr = parse_attr(item);
-    if (attr < 0) return attr;
+    int attr, index;
     DirEntry e;
-    if (rfs_search_path(rfs, &e, item->dest) >= 0) {
+    int res = begin_item(rfs, item, "FILE", &attr, &e, &index);
+    if (res != 0) return res;
+    if (index >= 0) {
         rfs_errmsg(RFS_ERR_EXIST_FILE, RFS_T_ITEM_EXISTS, item->dest);
         return RFS_ERR_EXIST_FILE;
     }
@@ -39,13 +50,10 @@ int store_file_item(Rfs *rfs, const FileItem *item) {
 }
 
 int store_dir_item(Rfs *rfs, const FileItem *item) {
-    if (rfs_cprintf(" DIR %s\n", item->dest) != 0) return RFS_ERR_ERR_ABORT;
-    int res = make_parents(rfs, item->dest);
-    if (res != 0) return res;
-    int attr = parse_attr(item);
-    if (attr < 0) return attr;
+    int attr, index;
     DirEntry e;
-    int index = rfs_search_path(rfs, &e, item->dest);
+    int res = begin_item(rfs, item, " DIR", &attr, &e, &index);
+    if (res != 0) return res;
     if (index < 0) return make_directory(rfs, item->dest, attr, item->ccode, item->gcode);
     _set_be_16(e.flags, _get_be_16(e.flags) | static_cast<uint32_t>(attr));
     if ((res = apply_codes(rfs, &e, item->ccode, item->gcode, 0)) != 0) return res;
@@ -53,13 +61,10 @@ int store_dir_item(Rfs *rfs, const FileItem *item) {
 }
 
 int update_item(Rfs *rfs, const FileItem *item) {
-    if (rfs_cprintf("UPDATE %s <- %s\n", item->dest, item->src) != 0) return RFS_ERR_ERR_ABORT;
-    int res = make_parents(rfs, item->dest);
-    if (res != 0) return res;
-    int attr = parse_attr(item);
-    if (attr < 0) return attr;
+    int attr, index;
     DirEntry e;
-    int index = rfs_search_path(rfs, &e, item->dest);
+    int res = begin_item(rfs, item, "UPDATE", &attr, &e, &index);
+    if (res != 0) return res;
     if (index < 0) return add_file(rfs, item->dest, item->src, attr, item->ccode, item->gcode, item->cc);
     return update_file(rfs, index, &e, item->src, item->dest);
 }

@@ -287,6 +287,23 @@ int shift_entries(Rfs *rfs, const DatFile *d, long long after, long long delta) 
     return 0;
 }
 
+// The parent directory's index and a free slot for a new entry, or an error
+// code with its message.
+int parent_and_slot(Rfs *rfs, const std::string &parent, int *slot) {
+    DirEntry pe;
+    int parent_index = search(rfs, &pe, parent.c_str());
+    if (parent_index < 0) {
+        rfs_errmsg(RFS_ERR_NOT_FOUND, RFS_T_DIR_MISSING, parent.c_str());
+        return RFS_ERR_NOT_FOUND;
+    }
+    *slot = find_free_entry(rfs);
+    if (*slot < 0) {
+        if (*slot == RFS_ERR_DIR_FULL) rfs_errmsg(RFS_ERR_DIR_FULL, RFS_T_DIR_AREA_FULL);
+        return *slot;
+    }
+    return parent_index;
+}
+
 int size_error(const char *source) {
     rfs_errmsg(RFS_ERR_NOT_FOUND, RFS_T_SRC_SIZE, source);
     return RFS_ERR_NOT_FOUND;
@@ -302,17 +319,9 @@ int add_file(Rfs *rfs, const char *path, const char *source, int attr, const cha
     if (size < 0) return size_error(source);
     std::string parent, name;
     split_parent(path, parent, name);
-    DirEntry pe;
-    int parent_index = search(rfs, &pe, parent.c_str());
-    if (parent_index < 0) {
-        rfs_errmsg(RFS_ERR_NOT_FOUND, RFS_T_DIR_MISSING, parent.c_str());
-        return RFS_ERR_NOT_FOUND;
-    }
-    int slot = find_free_entry(rfs);
-    if (slot < 0) {
-        if (slot == RFS_ERR_DIR_FULL) rfs_errmsg(RFS_ERR_DIR_FULL, RFS_T_DIR_AREA_FULL);
-        return slot;
-    }
+    int slot;
+    int parent_index = parent_and_slot(rfs, parent, &slot);
+    if (parent_index < 0) return parent_index;
     int res = rfs_check_use_size(rfs);
     if (res != 0) return res;
     Place place;
@@ -422,16 +431,9 @@ int make_directory(Rfs *rfs, const char *path, int attr, const char *ccode, cons
         rfs_errmsg(RFS_ERR_INV_NAME, RFS_T_DIR_TOO_LONG, name.c_str(), 20);
         return RFS_ERR_INV_NAME;
     }
-    int parent_index = search(rfs, &e, parent.c_str());
-    if (parent_index < 0) {
-        rfs_errmsg(RFS_ERR_NOT_FOUND, RFS_T_DIR_MISSING, parent.c_str());
-        return RFS_ERR_NOT_FOUND;
-    }
-    int slot = find_free_entry(rfs);
-    if (slot < 0) {
-        if (slot == RFS_ERR_DIR_FULL) rfs_errmsg(RFS_ERR_DIR_FULL, RFS_T_DIR_AREA_FULL);
-        return slot;
-    }
+    int slot;
+    int parent_index = parent_and_slot(rfs, parent, &slot);
+    if (parent_index < 0) return parent_index;
     MfsTime now = rfs_TimeMfs();
     e = DirEntry{};
     _set_be_16(e.flags, (static_cast<uint32_t>(attr) & 0x1FFF) | 0xA000);
