@@ -355,8 +355,9 @@ int init_context(Rfs *rfs, const char *project) {
     if ((res = check_sections(rfs, RFS_ERR_DATA_ERROR)) != 0) return res;
     struct stat st;
     long long want = dir_file_size(rfs);
-    if (stat(rfs->dirname, &st) != 0 || static_cast<long long>(st.st_size) != want) {
-        rfs_errmsg(RFS_ERR_IDFILE_READ, RFS_T_IDFILE_LENGTH, rfs->dirname, static_cast<long>(st.st_size),
+    long long have = stat(rfs->dirname, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    if (have != want) {
+        rfs_errmsg(RFS_ERR_IDFILE_READ, RFS_T_IDFILE_LENGTH, rfs->dirname, static_cast<long>(have),
                    static_cast<long>(want));
         return RFS_ERR_IDFILE_READ;
     }
