@@ -258,14 +258,14 @@ int check_sections(Rfs *rfs, int bc_code) {
 }
 
 namespace {
-
 int write_all(std::FILE *fp, const void *data, std::size_t n) {
     return std::fwrite(data, 1, n, fp) == n ? 0 : -1;
 }
+}  // namespace
 
 // Formats the image: a zeroed directory area whose last block holds the header
 // and the root entry, and data files of 4 zero bytes.
-int format_image(Rfs *rfs) {
+int format_project(Rfs *rfs) {
     MfsTime now = rfs_TimeMfs();
     int res = check_sections(rfs, RFS_ERR_PROJECT);
     if (res != 0) return res;
@@ -322,8 +322,6 @@ int format_image(Rfs *rfs) {
     return 0;
 }
 
-}  // namespace
-
 int read_volume_header(Rfs *rfs) {
     rfs->vol_header.disk_id[0] = 0;
     rfs->vol_header.volume_name[0] = 0;
@@ -342,8 +340,6 @@ int read_volume_header(Rfs *rfs) {
     }
     return 0;
 }
-
-int format_project(Rfs *rfs) { return format_image(rfs); }
 
 // Loads the project, reads the header of the image and checks both; the
 // directory entry file must be as long as its header says.
@@ -413,7 +409,7 @@ int KDRVRFS_STDCALL Romfs_Format(const char *project) {
         if (res != 0) return res;
         std::free(rfs->cwd);
         rfs->cwd = rfs_strdup("/");
-        return format_image(rfs);
+        return format_project(rfs);
     });
 }
 
