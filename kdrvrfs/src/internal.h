@@ -98,3 +98,55 @@ const char *path_macro(int n);  // null when absent
 int resolve_source(FileItem *item);
 // Releases the store, the item list and the macro table.
 void project_release_all();
+
+// ---- Image layout (image.cpp) -----------------------------------------------
+constexpr int kMediaTypes = 7;     // disk types 0..6
+constexpr int kEntrySize = 48;     // a directory entry, and the volume header
+static_assert(sizeof(DirEntry) == kEntrySize && sizeof(VolumeHeader) == kEntrySize);
+// File data occupies its size rounded up to 8 bytes; 64 bits, so that a damaged
+// size near 4 GiB does not wrap.
+inline long long round8(long long n) { return (n + 7) / 8 * 8; }
+// Zone table of a media type and its last LBA; null and -1 outside 0..6.
+const ZoneInfo *zone_table(int media_type);
+int last_lba_of_type(int media_type);
+// ROM position of (lba, byte): 0, -100 (no zone table) or -111.
+int lba_position(const Rfs *rfs, int lba, long long byte, long long *pos);
+// LBA of the block holding position (lba, byte): 0, -100 or -111.
+int lba_of_position(const Rfs *rfs, int lba, long long byte, int *out);
+// Block size of an LBA, or -100 / -111.
+int block_size(const Rfs *rfs, int lba);
+// typeinfo, dir_siz, dir_top, dir_end, entry_count from the header; a media
+// type outside 0..6 fails with -112, an unusable bc with bc_code.
+int compute_geometry(Rfs *rfs, int bc_code);
+// Byte position of entry index in the directory entry file, or -1.
+long long entry_position(const Rfs *rfs, int index);
+// Length the directory entry file must have, or -1.
+long long dir_file_size(const Rfs *rfs);
+int check_sections(Rfs *rfs, int bc_code);
+int read_volume_header(Rfs *rfs);
+// Formats the image of the loaded project (the format step of a build).
+int format_project(Rfs *rfs);
+// rfs_init without storing the pointer: load, header, sections, cwd.
+int init_context(Rfs *rfs, const char *project);
+// Entries through the open stream: 0 or -1.
+int read_entry(Rfs *rfs, int index, DirEntry *entry);
+int write_entry(Rfs *rfs, int index, const DirEntry *entry);
+bool entry_is_file(const DirEntry *e);
+bool entry_is_dir(const DirEntry *e);
+DatFile *datfile_of_lba(Rfs *rfs, int lba);
+// Position of a file entry's data within data file d.
+int data_position(Rfs *rfs, const DirEntry *e, const DatFile *d, long long *pos);
+
+// ---- File and directory operations (fileops.cpp); the stream must be open ----
+int rfs_search_path(Rfs *rfs, DirEntry *entry, const char *path);
+// Stores a new file: 0 or an error code. Null or empty codes and a copy count
+// of -1 take the project's defaults.
+int add_file(Rfs *rfs, const char *path, const char *source, int attr, const char *ccode, const char *gcode,
+             int copy);
+// Replaces the data of the stored file at index (entry holds it; path names it
+// in messages).
+int update_file(Rfs *rfs, int index, DirEntry *entry, const char *source, const char *path);
+int make_directory(Rfs *rfs, const char *path, int attr, const char *ccode, const char *gcode);
+// Company code, game code and copy count of an entry, defaults applied: 0 or -118.
+int apply_codes(Rfs *rfs, DirEntry *e, const char *ccode, const char *gcode, int copy);
+void make_display_name(char out[27], const DirEntry *e);
