@@ -16,9 +16,13 @@
 //  * a whole-block list is written as far as it was read.
 // The file header keeps the sizes as stored, so such a file is written as
 // inconsistent as it was read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,10 +32,10 @@
 
 namespace {
 
-// Buffered big-endian output to a file or to memory.
+// Buffered big-endian output to a file descriptor or to memory.
 class out_stream {
  public:
-  explicit out_stream(std::FILE *fp) : fp_(fp) {}
+  explicit out_stream(int fd) : fd_(fd) {}
   explicit out_stream(std::vector<uint8_t> *mem) : mem_(mem) {}
 
   // n plain 32-bit words at src (host order), written big-endian.
@@ -83,6 +87,7 @@ class out_stream {
     flush();
     return ok_;
   }
+  uint64_t written() const { return written_; }
 
  private:
   static constexpr size_t kBuf = size_t(1) << 20;
@@ -94,13 +99,24 @@ class out_stream {
     if (mem_) {
       const uint8_t *b = static_cast<const uint8_t *>(p);
       mem_->insert(mem_->end(), b, b + n);
-    } else if (ok_ && std::fwrite(p, 1, n, fp_) != n) {
-      ok_ = false;
+      return;
+    }
+    const char *b = static_cast<const char *>(p);
+    while (ok_ && n) {
+      const ssize_t k = ::write(fd_, b, n);
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) {
+        ok_ = false;
+        break;
+      }
+      b += k, n -= size_t(k);
+      written_ += uint64_t(k);
     }
   }
 
-  std::FILE *fp_ = nullptr;
+  int fd_ = -1;
   std::vector<uint8_t> *mem_ = nullptr;
+  uint64_t written_ = 0;
   std::unique_ptr<uint8_t[]> buf_{new uint8_t[kBuf]};
   size_t len_ = 0;
   bool ok_ = true;
@@ -243,17 +259,25 @@ static bool loaded() {
   return false;
 }
 
+// An existing file is written over in place and then cut to its new length,
+// which ends with the same file as truncating it first: rewriting pages the
+// file already has is several times faster than freeing them and allocating
+// new ones (a save over the file that was opened is the usual case).
 int veldwrite(const char *path) {
   if (!loaded()) return -1;
-  std::FILE *fp = std::fopen(path, "wb");
-  if (!fp) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
     vout::err("Output File Open Error\n");
     return -1;
   }
-  out_stream o(fp);
+  out_stream o(fd);
   write_all(o);
-  const bool ok = o.finish();
-  if (std::fclose(fp) != 0 || !ok) {
+  bool ok = o.finish();
+  struct stat st;
+  if (ok && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      uint64_t(st.st_size) != o.written())
+    ok = ftruncate(fd, off_t(o.written())) == 0;
+  if (::close(fd) != 0 || !ok) {
     vout::err("Output File Write Error\n");
     return -1;
   }

@@ -226,8 +226,15 @@ TEST_F(Writer, WritesToAPath) {
   const fx::bytes in = fx::build(fx::sample());
   load(in);
   fx::capture c(veld_output::quiet);
-  EXPECT_EQ(veldwrite(path.c_str()), 0);
-  EXPECT_EQ(slurp(path), std::string(in.begin(), in.end()));
+  // A new file, then over a longer and over a shorter file.
+  std::remove(path.c_str());
+  for (const fx::bytes &before : {fx::bytes{}, fx::bytes(in.size() + 1000, 0xee), fx::bytes{1, 2}}) {
+    if (!before.empty()) {
+      ASSERT_TRUE(fx::write_file(path, before));
+    }
+    EXPECT_EQ(veldwrite(path.c_str()), 0);
+    EXPECT_EQ(slurp(path), std::string(in.begin(), in.end()));
+  }
   EXPECT_EQ(veldwrite((testing::TempDir() + "no-such-dir/x.veld").c_str()), -1);
   EXPECT_EQ(c.err, "Output File Open Error\n");
   std::remove(path.c_str());
