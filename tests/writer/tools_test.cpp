@@ -116,7 +116,9 @@ checked check_file(const fx::bytes &in) {
   return {chk.status, slurp(copy) == std::string(in.begin(), in.end()), !lister.out.empty()};
 }
 
-constexpr uint32_t kScenes = 240;
+// Fewer under the sanitizers, where each program start is slow; the writer's
+// own tests run the whole corpus in process there.
+constexpr uint32_t kScenes = TOOLS_SCENES;
 
 TEST(Tools, GeneratedScenesComeBackByteForByte) {
   uint32_t links = 0;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "corpus.h"
 #include "veld_capture.h"
 
 namespace {
@@ -74,6 +75,30 @@ TEST_F(Writer, ConsistentFilesComeBackByteForByte) {
   for (const fx::file &f : {fx::sample(), no_cam, v2, two_lists(), fx::file{}}) {
     const fx::bytes in = fx::build(f);
     EXPECT_EQ(copy_of(in), in);
+  }
+}
+
+TEST_F(Writer, GeneratedScenesComeBackByteForByte) {
+  for (uint32_t seed = 0; seed < 240; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const fx::bytes in = fx::build(corpus::consistent(seed));
+    EXPECT_EQ(copy_of(in), in);
+    if (HasFailure()) break;
+  }
+}
+
+// What a damaged list loses is its unread rest: the written file is never
+// longer than the input, and as long only when it is the input.
+TEST_F(Writer, DamagedScenesLoseOnlyWhatWasNotRead) {
+  for (uint32_t seed = 0; seed < 240; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const fx::bytes in = fx::build(corpus::damaged(seed));
+    const fx::bytes out = copy_of(in);
+    EXPECT_LE(out.size(), in.size());
+    if (out.size() == in.size()) {
+      EXPECT_EQ(out, in);
+    }
+    if (HasFailure()) break;
   }
 }
 
