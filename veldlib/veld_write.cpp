@@ -260,9 +260,10 @@ static bool loaded() {
 }
 
 // An existing file is written over in place and then cut to its new length,
-// which ends with the same file as truncating it first: rewriting pages the
-// file already has is several times faster than freeing them and allocating
-// new ones (a save over the file that was opened is the usual case).
+// which ends with the same file as truncating it first (after a failed write
+// too): rewriting pages the file already has is several times faster than
+// freeing them and allocating new ones, and a save over the file that was
+// opened is the usual case.
 int veldwrite(const char *path) {
   if (!loaded()) return -1;
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -273,10 +274,11 @@ int veldwrite(const char *path) {
   out_stream o(fd);
   write_all(o);
   bool ok = o.finish();
+  // Cut also after a failed write, so that no part of the old contents
+  // remains behind the new ones.
   struct stat st;
-  if (ok && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      uint64_t(st.st_size) != o.written())
-    ok = ftruncate(fd, off_t(o.written())) == 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) != o.written())
+    ok = ftruncate(fd, off_t(o.written())) == 0 && ok;
   if (::close(fd) != 0 || !ok) {
     vout::err("Output File Write Error\n");
     return -1;
