@@ -15,12 +15,29 @@ build_pkgs=(
 test_pkgs=(
   clang-14 libclang-rt-14-dev llvm-14
   xvfb xdotool x11-utils x11-apps imagemagick
-  wine wine32:i386 wine64
+  wine wine64
   xxd genisoimage time
 )
 
+# Whether the kernel runs i386 programs itself: a 93-byte static i386 ELF that
+# only calls exit(0). Without that, 32-bit wine cannot run (its tests skip), so
+# its many i386 packages are not worth installing.
+kernel_runs_i386() {
+  local probe
+  probe=$(mktemp /tmp/i386probe.XXXXXX) || return 1
+  printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe"
+  chmod +x "$probe"
+  "$probe" 2>/dev/null
+  local rc=$?
+  rm -f "$probe"
+  return $rc
+}
+
 pkgs=("${build_pkgs[@]}")
-[ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
+if [ "$mode" = test ]; then
+  pkgs+=("${test_pkgs[@]}")
+  kernel_runs_i386 && pkgs+=(wine32:i386)
+fi
 
 missing=()
 for p in "${pkgs[@]}"; do
