@@ -10,8 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct run_result {
   int status = -1;
@@ -66,8 +57,8 @@ run_result run(const std::string &program, std::vector<std::string> args) {
   int st = 0;
   waitpid(pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = slurp(out);
-  r.err = slurp(err);
+  r.out = fx::read_file(out);
+  r.err = fx::read_file(err);
   return r;
 }
 
@@ -113,7 +104,7 @@ checked check_file(const fx::bytes &in) {
   if (chk.status != 0) {
     EXPECT_FALSE(fs::exists(copy));
   }
-  return {chk.status, slurp(copy) == std::string(in.begin(), in.end()), !lister.out.empty()};
+  return {chk.status, fx::read_file(copy) == std::string(in.begin(), in.end()), !lister.out.empty()};
 }
 
 // Fewer under the sanitizers, where each program start is slow; the writer's
@@ -187,7 +178,7 @@ TEST(Tools, UnreadInputLeavesTheOutputFileAlone) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string(c.reader_error) + "Output File Not Written: no VELD data loaded\n");
-    EXPECT_EQ(slurp(existing), "keep");
+    EXPECT_EQ(fx::read_file(existing), "keep");
   }
 }
 
@@ -214,7 +205,7 @@ TEST(Tools, CopyOntoItself) {
   const fx::bytes b = fx::build(fx::sample());
   const std::string path = put("self.veld", b);
   EXPECT_EQ(run(VELDCOPY, {path, path}).status, 0);
-  EXPECT_EQ(slurp(path), std::string(b.begin(), b.end()));
+  EXPECT_EQ(fx::read_file(path), std::string(b.begin(), b.end()));
 }
 
 }  // namespace

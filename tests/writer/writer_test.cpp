@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "corpus.h"
 #include "veld_capture.h"
@@ -220,13 +217,6 @@ TEST_F(Writer, ShortLastListIsWrittenAsRead) {
   EXPECT_EQ(copy_of(in), in);
 }
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Tables that hold no file (after a failed read) never overwrite one.
 TEST_F(Writer, NothingLoadedWritesNothing) {
   const std::string path = testing::TempDir() + "veld_writer_keep.veld";
@@ -242,7 +232,7 @@ TEST_F(Writer, NothingLoadedWritesNothing) {
   EXPECT_TRUE(mem.empty());
   EXPECT_EQ(c.err, "Output File Not Written: no VELD data loaded\n"
                    "Output File Not Written: no VELD data loaded\n");
-  EXPECT_EQ(slurp(path), "keep");
+  EXPECT_EQ(fx::read_file(path), "keep");
   std::remove(path.c_str());
 }
 
@@ -258,7 +248,7 @@ TEST_F(Writer, WritesToAPath) {
       ASSERT_TRUE(fx::write_file(path, before));
     }
     EXPECT_EQ(veldwrite(path.c_str()), 0);
-    EXPECT_EQ(slurp(path), std::string(in.begin(), in.end()));
+    EXPECT_EQ(fx::read_file(path), std::string(in.begin(), in.end()));
   }
   EXPECT_EQ(veldwrite((testing::TempDir() + "no-such-dir/x.veld").c_str()), -1);
   EXPECT_EQ(c.err, "Output File Open Error\n");
