@@ -1,7 +1,16 @@
-// libFuzzer target: veldread on a file image in memory. Fatal tests end the
-// load through a throwing handler; every load is released, so leaks show.
+// libFuzzer target: veldread on a file image in memory, then veldwrite of
+// what it loaded. Fatal tests end the load through a throwing handler; every
+// load is released, so leaks show.
+//
+// The writer emits, list by list, the bytes the reader took from the list,
+// in the same order, and drops what the reader could not take (the rest of a
+// list cut short, a scene with a size error). So the written image is never
+// longer than the input, and when it is as long, it is the input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "veld.h"
@@ -13,6 +22,16 @@ struct fatal_end {};
 void discard(int, const char *, size_t, void *) {}
 void on_fatal() { throw fatal_end{}; }
 
+void check_written(const uint8_t *data, size_t size) {
+  std::vector<uint8_t> out;
+  if (veldwrite_memory(out) != 0) std::abort();
+  const bool same = out.size() == size && (size == 0 || std::memcmp(out.data(), data, size) == 0);
+  if (out.size() > size || (out.size() == size && !same)) {
+    std::fprintf(stderr, "written image of %zu bytes from an input of %zu\n", out.size(), size);
+    std::abort();
+  }
+}
+
 void load(const uint8_t *data, size_t size) {
   try {
     if (veldread_memory(data, size) == 0) {
@@ -21,6 +40,7 @@ void load(const uint8_t *data, size_t size) {
         buf.assign(veldname[i].str.size() + 1, 'x');
         get_name_string(buf.data(), int(i));
       }
+      check_written(data, size);
     }
   } catch (const fatal_end &) {
   }
