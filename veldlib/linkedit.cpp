@@ -607,8 +607,9 @@ int set_node_name(const char *name, int index) {
   uint32_t packed[kMaxNameChars / 4];
   const uint32_t w = uint32_t(set_name_string(text, packed));
 
-  // A string too short for the new name is replaced by one of w words (it is
-  // never shrunk). A new record starts with one word.
+  // A string too short for the new name is replaced by one of w words; a
+  // longer one is kept and holds the w words from its start. A new record
+  // starts with one word.
   const size_t have = index == -1 ? 4 : veldname[size_t(index)].str.size();
   char *grown = nullptr;
   if (have < 4 * size_t(w)) {
@@ -625,12 +626,16 @@ int set_node_name(const char *name, int index) {
   name_record &r = veldname[size_t(index)];
   if (grown) r.str.adopt(grown, 4 * w);
   if (w) std::memcpy(r.str.data(), packed, 4 * size_t(w));
+  r.str.resize(4 * w);  // a shorter name keeps its storage but holds w words
 
-  const uint32_t delta = r.h.name_header_size + 4 * w - r.h.name_size;
+  // name_size counts the text, but the record occupies whole words, and the
+  // lists' sizes count those words: they move by the change in words.
+  const uint32_t old_words = (r.h.name_size - r.h.name_header_size + 3) / 4;
+  const uint32_t delta = 4 * (w - old_words);
   fh.file_size += delta;
   fh.name_list_size += delta;
   namelh.list_size += delta;
   namelh.size_table[uint32_t(index)] += delta;
-  r.h.name_size += delta;
+  r.h.name_size = r.h.name_header_size + 4 * w;
   return index;
 }
