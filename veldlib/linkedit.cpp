@@ -479,10 +479,11 @@ int veld_add_link(const char *parent, const char *child) {
   const node pn = parse_node(parent), cn = parse_node(child);
   trace(" parent = %0#10x, %d\n", pn.tag, pn.raw);
   trace(" child  = %0#10x, %d\n", cn.tag, cn.raw);
+  if (!valid(pn.tag, pn.index) || !valid(cn.tag, cn.index)) return 0;
   const uint32_t p = pn.index, c = cn.index;
   switch (pn.tag) {
     case VELD_SCENE_TAG:
-      if (!valid(VELD_SCENE_TAG, p) || cn.tag != VELD_OBJ_TAG || !obj_ok(c)) return 0;
+      if (cn.tag != VELD_OBJ_TAG) return 0;
       return obj[c].h.parent_link == kNone ? add_scene_obj(c) : 0;
     case VELD_OBJ_TAG: return veldAddLinkObj(cn.tag, c, p);
     case VELD_SHAPE_TAG: return veldAddLinkShape(cn.tag, c, p);
@@ -504,13 +505,14 @@ int veld_modify_link(const char *old_parent, const char *old_child, const char *
   trace("old child  = %0#10x, %d\n", oc.tag, oc.raw);
   trace("new parent = %0#10x, %d\n", np.tag, np.raw);
   trace("new child  = %0#10x, %d\n", nc.tag, nc.raw);
+  for (const node *n : {&op, &oc, &np, &nc})
+    if (!valid(n->tag, n->index)) return 0;
 
   if (same_node(op, np)) {
     if (oc.tag != nc.tag || oc.raw == nc.raw) return 0;
     const uint32_t p = op.index, t = nc.tag;
     switch (op.tag) {
-      case VELD_SCENE_TAG:
-        return valid(VELD_SCENE_TAG, p) ? veldModifyLinkScene(t, nc.index, oc.index) : 0;
+      case VELD_SCENE_TAG: return veldModifyLinkScene(t, nc.index, oc.index);
       case VELD_OBJ_TAG: return veldModifyLinkObj(t, nc.index, oc.index, p);
       case VELD_SHAPE_TAG: return veldModifyLinkShape(t, nc.index, p);
       case VELD_MAT_TAG: return veldModifyLinkMat(t, nc.index, oc.index, p);
@@ -521,8 +523,7 @@ int veld_modify_link(const char *old_parent, const char *old_child, const char *
   if (!same_node(oc, nc)) return 0;  // both ends moved
   const uint32_t c = nc.index, t = nc.tag;
   switch (np.tag) {
-    case VELD_SCENE_TAG:
-      return valid(VELD_SCENE_TAG, np.index) ? veldModifyLinkSceneP(t, c, op.tag, op.index) : 0;
+    case VELD_SCENE_TAG: return veldModifyLinkSceneP(t, c, op.tag, op.index);
     case VELD_OBJ_TAG: return veldModifyLinkObjP(t, c, np.index, op.tag, op.index);
     case VELD_SHAPE_TAG: return veldModifyLinkShapeP(t, c, np.index, op.tag, op.index);
     case VELD_PART_TAG: return veldModifyLinkPartP(t, c, np.index, op.tag, op.index);
@@ -533,10 +534,10 @@ int veld_modify_link(const char *old_parent, const char *old_child, const char *
 
 int veld_delete_link(const char *parent, const char *child) {
   const node pn = parse_node(parent), cn = parse_node(child);
+  if (!valid(pn.tag, pn.index) || !valid(cn.tag, cn.index)) return 0;
   const uint32_t p = pn.index;
   switch (pn.tag) {
-    case VELD_SCENE_TAG:
-      return valid(VELD_SCENE_TAG, p) ? veldDeleteLinkScene(cn.tag, cn.index) : 0;
+    case VELD_SCENE_TAG: return veldDeleteLinkScene(cn.tag, cn.index);
     case VELD_OBJ_TAG: return veldDeleteLinkObj(p, cn.tag, cn.index);
     case VELD_SHAPE_TAG: return veldDeleteLinkShape(p, cn.tag, cn.index);
     case VELD_PART_TAG: return veldDeleteLinkPart(p, cn.tag, cn.index);
