@@ -15,8 +15,9 @@
 //     if (veld_delete_link(parent->name(), child->name()) == 1) { ... remove it ... }
 //
 // and use isOnly1child(tagofnd(parent), tagofnd(child)) to find the arc that a
-// single-valued link replaced. Two names that are equal stand for the same
-// node: every node that stands for a record has a name of its own.
+// single-valued link replaced. Every node given must name a record inside its
+// list (placeholders, "lod_" nodes and indices past the end are refused), and
+// two nodes naming the same record count as the same node.
 //
 // Every operation returns 1 when it changed the tables and 0 when it refused;
 // a refusal leaves the tables exactly as they were. Indices are checked against
