@@ -90,19 +90,21 @@ void resize_scene(int32_t d) {
   fh.scene_list_size += uint32_t(d);
   sh.scene_size += uint32_t(d);
 }
-void resize_obj(uint32_t p, int32_t d) {
+// A record of a framed list: its own size, its size-table entry, the list's
+// size and the list's size in the file header.
+void resize_record(uint32_t &header_list_size, list_header &lh, uint32_t i, uint32_t &rec_size,
+                   int32_t d) {
   fh.file_size += uint32_t(d);
-  fh.obj_list_size += uint32_t(d);
-  objlh.list_size += uint32_t(d);
-  objlh.size_table[p] += uint32_t(d);
-  obj[p].h.obj_size += uint32_t(d);
+  header_list_size += uint32_t(d);
+  lh.list_size += uint32_t(d);
+  lh.size_table[i] += uint32_t(d);
+  rec_size += uint32_t(d);
+}
+void resize_obj(uint32_t p, int32_t d) {
+  resize_record(fh.obj_list_size, objlh, p, obj[p].h.obj_size, d);
 }
 void resize_mat(uint32_t m, int32_t d) {
-  fh.file_size += uint32_t(d);
-  fh.mat_list_size += uint32_t(d);
-  matlh.list_size += uint32_t(d);
-  matlh.size_table[m] += uint32_t(d);
-  mat[m].h.mat_size += uint32_t(d);
+  resize_record(fh.mat_list_size, matlh, m, mat[m].h.mat_size, d);
 }
 
 // ---------------------------------------------------------------- single fields
