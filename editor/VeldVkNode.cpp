@@ -1,0 +1,34 @@
+#include "VeldVkNode.h"
+
+#include <Xm/Xm.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "GraphWindow.h"
+#include "links.h"
+
+VeldVkNode::VeldVkNode(const char *name, const char *label) : VkNode(name, label) {}
+
+VeldVkNode::~VeldVkNode() = default;
+
+uint32_t VeldVkNode::tag() const { return node_tag(name()); }
+long VeldVkNode::nd_index() const { return node_index(name()); }
+
+void VeldVkNode::build(Widget parent) {
+  VkNode::build(parent);
+  if (!std::strstr(name(), "tex_")) return;
+  std::printf("Here is in build();\n%s\n", name());
+  std::fflush(stdout);
+  if (!GraphWindow::_displayTexImg) return;
+  // The texture picture itself comes with the texture display; until then a
+  // node shows the picture it already has, if any.
+  if (pixmap && baseWidget()) XtVaSetValues(baseWidget(), XmNlabelPixmap, pixmap, nullptr);
+}
+
+VeldVkNode *veldNodeOf(Widget w) {
+  if (!w) return nullptr;
+  XtPointer data = nullptr;
+  XtVaGetValues(w, XmNuserData, &data, nullptr);
+  return dynamic_cast<VeldVkNode *>(static_cast<VkNode *>(data));
+}
