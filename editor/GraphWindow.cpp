@@ -132,7 +132,7 @@ GraphWindow::GraphWindow(const char *name) : VkWindow(name) {
       t->setVisualState(false);
 
   make256table(theApplication->display(), c256);
-  testhook::install(this);
+  testhook::attach(this);
 }
 
 GraphWindow::~GraphWindow() {

@@ -18,6 +18,7 @@ void openStartFile(XtPointer client, XtIntervalId *) {
 
 int main(int argc, char **argv) {
   VkApp *app = new VkApp("veldeditor", &argc, argv);
+  testhook::install();
   auto *window = new GraphWindow("VELDeditor");
   app->setVersionString("VELDeditor Version1.35  1998/10/19");
   app->setBusyDialog(nullptr);

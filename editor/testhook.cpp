@@ -3,6 +3,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
+#include <Xm/MessageB.h>
 #include <Xm/Xm.h>
 
 #include <chrono>
@@ -46,6 +47,16 @@ void reportGeometry(Widget shell, Widget w) {
     int x, y;
     rootPosition(c, x, y);
     std::printf("geom\t%s\t%s\t%d %d %d %d\n", XtName(shell), XtName(c), x, y, c->core.width, c->core.height);
+    if (XmIsMessageBox(c)) {
+      XmString s = nullptr;
+      XtVaGetValues(c, XmNmessageString, &s, nullptr);
+      char *t = s ? static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                        XmOUTPUT_ALL))
+                  : nullptr;
+      std::printf("message\t%s\t%s\n", XtName(shell), t ? t : "");
+      XtFree(t);
+      XmStringFree(s);
+    }
     reportGeometry(shell, c);
   }
 }
@@ -64,8 +75,8 @@ void dump() {
     const int x = w->core.x, y = w->core.y;
     const bool inView = x + int(w->core.width) > 0 && y + int(w->core.height) > 0 && x < int(g->core.width) &&
                         y < int(g->core.height);
-    std::printf("node %s %s %d %d %d %d%s\n", n->name(), n->label(), gx + x, gy + y, w->core.width,
-                w->core.height, inView ? "" : " hidden");
+    std::printf("node %s %d %d %d %d %s %s\n", n->name(), gx + x, gy + y, w->core.width, w->core.height,
+                inView ? "shown" : "hidden", n->label());
   }
   Cardinal na = 0;
   SgArc *arcs = SgGraphGetArcs(g, &na);
@@ -125,7 +136,7 @@ void widgetCreated(Widget, XtPointer, XtPointer call) {
 
 bool enabled() { return on; }
 
-void install(GraphWindow *window) {
+void install() {
   Display *d = theApplication->display();
   String name = nullptr, cls = nullptr;
   XtGetApplicationNameAndClass(d, &name, &cls);
@@ -136,10 +147,14 @@ void install(GraphWindow *window) {
   const char *v = value.addr;
   on = !std::strcmp(v, "on") || !std::strcmp(v, "true") || !std::strcmp(v, "True") || !std::strcmp(v, "1");
   if (!on) return;
-  win = window;
   dumpAtom = XInternAtom(d, "VELD_TEST_DUMP", False);
   XtAddCallback(XtHooksOfDisplay(d), XtNcreateHook, widgetCreated, nullptr);
-  XtAddEventHandler(window->shellWidget(), StructureNotifyMask | PropertyChangeMask, False, shellEvent, nullptr);
+}
+
+void attach(GraphWindow *window) {
+  if (!on) return;
+  win = window;
+  XtAddEventHandler(window->shellWidget(), PropertyChangeMask, False, shellEvent, nullptr);
 }
 
 void ready() {

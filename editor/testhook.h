@@ -13,8 +13,10 @@ class GraphWindow;
 
 namespace testhook {
 bool enabled();
-// Reads the switch and, when on, installs the reporting; before show().
-void install(GraphWindow *window);
+// Reads the switch and, when on, installs the reporting; before any window.
+void install();
+// The window whose graph a dump shows.
+void attach(GraphWindow *window);
 void ready();
 void opened(const char *path);
 }  // namespace testhook
