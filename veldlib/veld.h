@@ -422,6 +422,17 @@ void checkoverrun(uint32_t size, uint32_t count, const char *name, const void *d
 void *safe_malloc(uint32_t elem_size, uint32_t size, uint32_t count, const char *name,
                   const void *data);
 
+// ---------------------------------------------------------------- writing
+
+// Writes the tables to a file, in file order, as they stand (nothing is
+// recomputed; see veld_write.cpp for what is written of tables a damaged file
+// left incomplete). Returns 0, or -1 with a message on standard error when
+// nothing is loaded (the file is then not touched), when the file cannot be
+// created ("Output File Open Error") or when writing it fails.
+int veldwrite(const char *path);
+// The same into memory (out is replaced); -1 only when nothing is loaded.
+int veldwrite_memory(std::vector<uint8_t> &out);
+
 // ---------------------------------------------------------------- output
 
 // What the reader prints on standard output: everything (the checker and
