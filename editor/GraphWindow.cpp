@@ -16,6 +16,7 @@
 #include "VkDialogManager.h"
 #include "cnvopts.h"
 #include "colortable.h"
+#include "linkedit.h"
 #include "links.h"
 #include "testhook.h"
 #include "veld.h"
@@ -336,7 +337,7 @@ void GraphWindow::arcMoved(Widget, XtPointer callData) {
 
 void GraphWindow::deleteDupChild(VeldVkNode *parent, VeldVkNode *child) {
   const uint32_t childTag = child->tag();
-  if (!node_isOnly1child(parent->tag(), childTag) || parent->numChildren() < 1) return;
+  if (!isOnly1child(parent->tag(), childTag) || parent->numChildren() < 1) return;
   const long index = child->nd_index();
   for (int i = 0; i < parent->numChildren(); ++i) {
     auto *x = dynamic_cast<VeldVkNode *>(parent->child(i));

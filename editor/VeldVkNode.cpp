@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "GraphWindow.h"
-#include "links.h"
+#include "linkedit.h"
 
 VeldVkNode::VeldVkNode(const char *name, const char *label) : VkNode(name, label) {}
 
 VeldVkNode::~VeldVkNode() = default;
 
-uint32_t VeldVkNode::tag() const { return node_tag(name()); }
-long VeldVkNode::nd_index() const { return node_index(name()); }
+uint32_t VeldVkNode::tag() const { return tagofnd(name()); }
+long VeldVkNode::nd_index() const { return indexofnd(name()); }
 
 void VeldVkNode::build(Widget parent) {
   VkNode::build(parent);

@@ -2,11 +2,9 @@
 # Drives veldeditor with real X input (xdotool) as a user would and checks
 # its graph, its dialogs, the files it writes and the commands it runs.
 # Run under scripts/with-xvfb:
-#   editor_x11_test.sh VELDEDITOR VELDCHK V2G SAMPLE OUTDIR LINKEDIT WRITER
-# LINKEDIT and WRITER are 1 when the editor was built with the link-table
-# operations and the writer; without them every edit and save is refused.
+#   editor_x11_test.sh VELDEDITOR VELDCHK V2G SAMPLE OUTDIR
 set -u
-editor=$1 veldchk=$2 v2g=$3 sample=$4 out=$5 linkedit=$6 writer=$7
+editor=$1 veldchk=$2 v2g=$3 sample=$4 out=$5
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 work=$(mktemp -d /tmp/veldeditor-test.XXXXXX)
@@ -184,18 +182,14 @@ expect_dialog "$m" warning_popup "No link selected!" OK
 m=$(mark)
 drag $(node_center mat_0) $(node_center tex_1)
 wait_for '^In newArcCallback' "$m"
-if [ "$linkedit" = 1 ]; then
-  sleep 0.5
-  dump
-  check "material-to-texture arc added" bash -c "[ \$(grep -c '^arc mat_0 tex_1 ' '$out/dump.txt') -eq 1 ]"
-  m=$(mark)
-  drag $(node_center mat_0) $(node_center tex_1)
-  expect_dialog "$m" warning_popup "Can't add link!" OK
-  dump
-  check "second arc between the same pair refused" bash -c "[ \$(grep -c '^arc mat_0 tex_1 ' '$out/dump.txt') -eq 1 ]"
-else
-  expect_dialog "$m" warning_popup "Can't add link!" OK
-fi
+sleep 0.5
+dump
+check "material-to-texture arc added" bash -c "[ \$(grep -c '^arc mat_0 tex_1 ' '$out/dump.txt') -eq 1 ]"
+m=$(mark)
+drag $(node_center mat_0) $(node_center tex_1)
+expect_dialog "$m" warning_popup "Can't add link!" OK
+dump
+check "second arc between the same pair refused" bash -c "[ \$(grep -c '^arc mat_0 tex_1 ' '$out/dump.txt') -eq 1 ]"
 
 # An object that has a shape: drawing a second shape arc is refused.
 dump
@@ -224,14 +218,10 @@ read -r x1 y1 x2 y2 <<<"$(arc_points obj_0 shape_0)"
 m=$(mark)
 drag "$x2" "$y2" $(node_center shape_1)
 wait_for '^In arcMovedCallback' "$m"
-if [ "$linkedit" = 1 ]; then
-  sleep 0.5
-  dump
-  check "moved shape arc replaces the link, one shape arc left" \
-    bash -c "grep -q '^arc obj_0 shape_1 ' '$out/dump.txt' && ! grep -qE '^arc obj_0 shape_0 ' '$out/dump.txt' && grep -q '^vknode obj_0 children.* shape_1' '$out/dump.txt' && ! grep -q '^vknode obj_0 children.* shape_0' '$out/dump.txt'"
-else
-  expect_dialog "$m" warning_popup "Can't change link!" OK
-fi
+sleep 0.5
+dump
+check "moved shape arc replaces the link, one shape arc left" \
+  bash -c "grep -q '^arc obj_0 shape_1 ' '$out/dump.txt' && ! grep -qE '^arc obj_0 shape_0 ' '$out/dump.txt' && grep -q '^vknode obj_0 children.* shape_1' '$out/dump.txt' && ! grep -q '^vknode obj_0 children.* shape_0' '$out/dump.txt'"
 
 # Moving scene_0 -> cam_0 onto a light: refused.
 dump
@@ -259,14 +249,10 @@ check "two arcs selected" has "selarcs part_0->mat_0 shape_0->part_1"
 m=$(mark)
 menu Edit "Delete Link"
 wait_for '^Delete Link.' "$m"
-if [ "$linkedit" = 1 ]; then
-  sleep 0.5
-  dump
-  check "Delete Link removes the first selected arc only" \
-    bash -c "! grep -q '^arc part_0 mat_0 ' '$out/dump.txt' && grep -q '^arc shape_0 part_1 ' '$out/dump.txt'"
-else
-  expect_dialog "$m" warning_popup "Can't delete link!" OK
-fi
+sleep 0.5
+dump
+check "Delete Link removes the first selected arc only" \
+  bash -c "! grep -q '^arc part_0 mat_0 ' '$out/dump.txt' && grep -q '^arc shape_0 part_1 ' '$out/dump.txt'"
 check "Delete Link traces the first selected arc" \
   bash -c "tail -n +$((m + 1)) '$log' | grep -qx 'from part_0' && tail -n +$((m + 1)) '$log' | grep -qx 'to   mat_0'"
 import -window root "$out/edited.png"
@@ -280,17 +266,10 @@ check "Save answered Cancel writes nothing" bash -c "[ \"\$(cksum <scene.veld)\"
 m=$(mark)
 menu File Save
 expect_dialog "$m" question_popup "Overwrite OK?" OK
-if [ "$writer" = 1 ]; then
-  sleep 0.5
-  if [ "$linkedit" = 1 ]; then
-    check "saved file holds the new link" bash -c "'$veldchk' scene.veld | grep -qx '@@@@ mat_0 tex_1 mat_0 tex_1'"
-    check "saved file holds the moved shape link" bash -c "'$veldchk' scene.veld | grep -qx '@@@@ obj_0 shape_1 obj_0 shape_1'"
-  fi
-  check "saved file reads without a warning" bash -c "[ \$('$veldchk' scene.veld | grep -c 'Warning!!') -eq 0 ]"
-else
-  wait_for "^mapped	warning_popup" "$m"
-  expect_dialog "$m" warning_popup "Can't write VELD data!" OK
-fi
+sleep 0.5
+check "saved file holds the new link" bash -c "'$veldchk' scene.veld | grep -qx '@@@@ mat_0 tex_1 mat_0 tex_1'"
+check "saved file holds the moved shape link" bash -c "'$veldchk' scene.veld | grep -qx '@@@@ obj_0 shape_1 obj_0 shape_1'"
+check "saved file reads without a warning" bash -c "[ \$('$veldchk' scene.veld | grep -c 'Warning!!') -eq 0 ]"
 
 cp "$sample" other.veld
 before=$(cksum <other.veld)
@@ -306,11 +285,7 @@ menu File "Save As..."
 choose_file "$m" "$work/new.veld"
 sleep 0.5
 check "Save As onto a new path asks nothing" bash -c "! tail -n +$((m + 1)) '$log' | grep -q '^mapped	question_popup'"
-if [ "$writer" = 1 ]; then
-  check "Save As wrote the new file" test -s new.veld
-else
-  expect_dialog "$m" warning_popup "Can't write VELD data!" OK
-fi
+check "Save As wrote the new file" test -s new.veld
 dump
 check "Save As names the new file" grep -q "file=$work/new.veld\$" "$out/dump.txt"
 
