@@ -17,6 +17,7 @@
 #include "cnvopts.h"
 #include "colortable.h"
 #include "linkedit.h"
+#include "linklist.h"
 #include "links.h"
 #include "testhook.h"
 #include "veld.h"
@@ -31,8 +32,6 @@ namespace {
 // The lister's command line is built in a buffer of this size; longer paths
 // are refused.
 constexpr size_t kListerCommandSize = 256;
-// Longest node name or label in the link list.
-constexpr size_t kMaxToken = 999;
 
 GraphWindow *self(XtPointer p) { return static_cast<GraphWindow *>(p); }
 
@@ -49,21 +48,6 @@ VkNode *nodeOf(Widget w) {
 }
 
 const char *nameOf(VkNode *n) { return n ? n->name() : "(none)"; }
-
-// Reads one whitespace-separated token. 1: got one; 0: end of input;
-// -1: a token longer than kMaxToken.
-int readToken(FILE *f, std::string &token) {
-  token.clear();
-  int c;
-  while ((c = getc_unlocked(f)) != EOF && std::isspace(c)) {
-  }
-  if (c == EOF) return 0;
-  do {
-    if (token.size() == kMaxToken) return -1;
-    token.push_back(char(c));
-  } while ((c = getc_unlocked(f)) != EOF && !std::isspace(c));
-  return 1;
-}
 
 }  // namespace
 
@@ -204,31 +188,19 @@ void GraphWindow::buildGraph(const char *path) {
     _linkFile.clear();
     return;
   }
-  std::string tok[4];
-  bool tooLong = false;
-  for (;;) {
-    int got = 0;
-    while (got < 4) {
-      const int r = readToken(f, tok[got]);
-      if (r <= 0) {
-        tooLong = r < 0;
-        break;
-      }
-      ++got;
-    }
-    if (got < 4) break;
-    std::printf("%s%s%s%s\n", tok[0].c_str(), tok[1].c_str(), tok[2].c_str(), tok[3].c_str());
-    VkNode *parent = _graph->find(tok[0].c_str());
-    if (!parent) parent = new VeldVkNode(tok[0].c_str(), tok[2].c_str());
-    VkNode *child = _graph->find(tok[1].c_str());
-    if (!child) child = new VeldVkNode(tok[1].c_str(), tok[3].c_str());
+  const LinkListEnd end = readLinkList(f, [this](const LinkGroup &g) {
+    std::printf("%s%s%s%s\n", g.parent.c_str(), g.child.c_str(), g.parentLabel.c_str(), g.childLabel.c_str());
+    VkNode *parent = _graph->find(g.parent.c_str());
+    if (!parent) parent = new VeldVkNode(g.parent.c_str(), g.parentLabel.c_str());
+    VkNode *child = _graph->find(g.child.c_str());
+    if (!child) child = new VeldVkNode(g.child.c_str(), g.childLabel.c_str());
     _graph->add(parent, child);
-  }
+  });
   std::fclose(f);
   unlink(list.c_str());
   _linkFile.clear();
   std::fflush(stdout);
-  if (tooLong) veldWarning("Link list holds a name that is too long!");
+  if (end == LinkListEnd::tooLong) veldWarning("Link list holds a name that is too long!");
   struct_graph(_graph);
   _graph->displayAll();
   _graph->doLayout();

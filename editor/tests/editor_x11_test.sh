@@ -223,6 +223,20 @@ dump
 check "moved shape arc replaces the link, one shape arc left" \
   bash -c "grep -q '^arc obj_0 shape_1 ' '$out/dump.txt' && ! grep -qE '^arc obj_0 shape_0 ' '$out/dump.txt' && grep -q '^vknode obj_0 children.* shape_1' '$out/dump.txt' && ! grep -q '^vknode obj_0 children.* shape_0' '$out/dump.txt'"
 
+# Moving the parent end of obj_1 -> mat_1 onto shape_0, which has mat_0: the
+# replaced material arc goes too.
+dump
+select_arc obj_1 mat_1
+dump
+read -r x1 y1 x2 y2 <<<"$(arc_points obj_1 mat_1)"
+m=$(mark)
+drag "$x1" "$y1" $(node_center shape_0)
+wait_for '^In arcMovedCallback' "$m"
+sleep 0.5
+dump
+check "material moved to a shape with a material: one material arc under the shape" \
+  bash -c "grep -q '^arc shape_0 mat_1 ' '$out/dump.txt' && ! grep -q '^arc shape_0 mat_0 ' '$out/dump.txt' && ! grep -q '^arc obj_1 mat_1 ' '$out/dump.txt'"
+
 # Moving scene_0 -> cam_0 onto a light: refused.
 dump
 select_arc scene_0 cam_0
@@ -269,6 +283,8 @@ expect_dialog "$m" question_popup "Overwrite OK?" OK
 sleep 0.5
 check "saved file holds the new link" bash -c "'$veldchk' scene.veld | grep -qx '@@@@ mat_0 tex_1 mat_0 tex_1'"
 check "saved file holds the moved shape link" bash -c "'$veldchk' scene.veld | grep -qx '@@@@ obj_0 shape_1 obj_0 shape_1'"
+check "saved file: the moved material under the shape, none under the object" \
+  bash -c "'$veldchk' scene.veld | grep -qx '@@@@ shape_0 mat_1 shape_0 mat_1' && ! '$veldchk' scene.veld | grep -qE '^@@@@ (shape_0 mat_0|obj_1 mat_1) '"
 check "saved file reads without a warning" bash -c "[ \$('$veldchk' scene.veld | grep -c 'Warning!!') -eq 0 ]"
 
 cp "$sample" other.veld
@@ -327,6 +343,16 @@ wait_for '^opened ' "$m"
 dump
 check "a name with a quote, blank and semicolon opens safely" \
   bash -c "grep -q '^arc scene_0 obj_0 ' '$out/dump.txt' && [ ! -e '$work/pwned.veld' ] && [ ! -e pwned.veld ]"
+
+# A path too long for the lister's command line is refused before anything changes.
+long=$work/$(printf 'd%.0s' $(seq 260)).veld
+m=$(mark)
+menu File Open
+choose_file "$m" "$long"
+expect_dialog "$m" warning_popup "File name is too long!" OK
+dump
+check "too long a path: graph and file name unchanged" \
+  bash -c "grep -q '^arc scene_0 obj_0 ' '$out/dump.txt' && ! tail -n +$((m + 1)) '$log' | grep -q '^File name: '"
 
 # ------------------------------------------------------------ Quit
 : >"$work/calls.log"
