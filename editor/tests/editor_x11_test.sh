@@ -354,6 +354,31 @@ dump
 check "too long a path: graph and file name unchanged" \
   bash -c "grep -q '^arc scene_0 obj_0 ' '$out/dump.txt' && ! tail -n +$((m + 1)) '$log' | grep -q '^File name: '"
 
+# Set Output Directory keeps the directory part of the chosen path (in memory).
+mkdir -p "$work/out"
+m=$(mark)
+menu "QRV tool" "Convert to QRV DL" "Set Output Directory"
+choose_file "$m" "$work/out/scene.c"
+wait_for '^Output directory: ' "$m"
+check "Set Output Directory stores the directory part" grep -qxF "Output directory: $work/out/" <(since "$m")
+check "the options file is not written by Set Output Directory" bash -c "[ ! -s '$work/home/.veldcnvops' ]"
+
+# Convert for OMDB writes the graph through the graph's own save.
+m=$(mark)
+menu "QRV tool" "Convert for OMDB"
+choose_file "$m" "$work/graph.dot"
+sleep 0.5
+check "Convert for OMDB writes the graph file" grep -q 'scene_0' "$work/graph.dot"
+
+# Edit Mode off again: no more arc drawing.
+menu Edit "Edit Mode"
+dump
+m=$(mark)
+drag $(node_center scene_0) $(node_center tex_1)
+dump
+check "Edit Mode off again stops arc drawing" \
+  bash -c "grep -q '^state editableArcs=0 okToAdd=0 editmode=0' '$out/dump.txt' && ! tail -n +$((m + 1)) '$log' | grep -q '^In newArcCallback'"
+
 # ------------------------------------------------------------ Quit
 : >"$work/calls.log"
 menu File Quit
