@@ -40,13 +40,6 @@ void trace(const char *text) {
   std::fflush(stdout);
 }
 
-VkNode *nodeOf(Widget w) {
-  if (!w) return nullptr;
-  XtPointer data = nullptr;
-  XtVaGetValues(w, XmNuserData, &data, nullptr);
-  return static_cast<VkNode *>(data);
-}
-
 const char *nameOf(VkNode *n) { return n ? n->name() : "(none)"; }
 
 }  // namespace
@@ -270,7 +263,8 @@ void GraphWindow::newNode(Widget, XtPointer callData) {
 void GraphWindow::newArc(Widget, XtPointer callData) {
   auto *cb = static_cast<SgGraphCallbackStruct *>(callData);
   cb->proceed = False;
-  VeldVkNode *parent = veldNodeOf(cb->new_parent), *child = veldNodeOf(cb->new_child);
+  auto *parent = dynamic_cast<VeldVkNode *>(nodeOfWidget(cb->new_parent));
+  auto *child = dynamic_cast<VeldVkNode *>(nodeOfWidget(cb->new_child));
   if (veldAddLink(parent, child) != 1) {
     veldWarning("Can't add link!");
     return;
@@ -285,9 +279,9 @@ void GraphWindow::arcMoved(Widget, XtPointer callData) {
   trace("In arcMovedCallback\n");
   auto *cb = static_cast<SgGraphCallbackStruct *>(callData);
   cb->proceed = False;
-  VkNode *nc = nodeOf(cb->new_child), *np = nodeOf(cb->new_parent);
+  VkNode *nc = nodeOfWidget(cb->new_child), *np = nodeOfWidget(cb->new_parent);
   std::printf("new Parent %s\nnew Child %s\n", nameOf(np), nameOf(nc));
-  VkNode *oc = nodeOf(cb->old_child), *op = nodeOf(cb->old_parent);
+  VkNode *oc = nodeOfWidget(cb->old_child), *op = nodeOfWidget(cb->old_parent);
   std::printf("old Parent %s\nold Child %s\n", nameOf(op), nameOf(oc));
   std::fflush(stdout);
   auto *newChild = dynamic_cast<VeldVkNode *>(nc), *newParent = dynamic_cast<VeldVkNode *>(np);
@@ -336,7 +330,7 @@ void GraphWindow::deleteLinkMenu(Widget, XtPointer) {
   Widget from = nullptr, to = nullptr;
   SgGraphGetArcNodes(g, arc, &from, &to);
   std::printf("%p\n%p\n%p\n", static_cast<void *>(arc), static_cast<void *>(from), static_cast<void *>(to));
-  VkNode *p = nodeOf(from), *c = nodeOf(to);
+  VkNode *p = nodeOfWidget(from), *c = nodeOfWidget(to);
   std::printf("from %s\nto   %s\n", nameOf(p), nameOf(c));
   std::fflush(stdout);
   auto *parent = dynamic_cast<VeldVkNode *>(p), *child = dynamic_cast<VeldVkNode *>(c);

@@ -26,9 +26,9 @@ void VeldVkNode::build(Widget parent) {
   if (pixmap && baseWidget()) XtVaSetValues(baseWidget(), XmNlabelPixmap, pixmap, nullptr);
 }
 
-VeldVkNode *veldNodeOf(Widget w) {
+VkNode *nodeOfWidget(Widget w) {
   if (!w) return nullptr;
   XtPointer data = nullptr;
   XtVaGetValues(w, XmNuserData, &data, nullptr);
-  return dynamic_cast<VeldVkNode *>(static_cast<VkNode *>(data));
+  return static_cast<VkNode *>(data);
 }

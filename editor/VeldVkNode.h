@@ -26,5 +26,5 @@ class VeldVkNode : public VkNode {
   Pixmap pixmap = 0;  // texture picture, made once and kept for the node's life
 };
 
-// The VeldVkNode behind a node widget, or null (placeholders, other widgets).
-VeldVkNode *veldNodeOf(Widget w);
+// The node behind a node widget (its XmNuserData), or null.
+VkNode *nodeOfWidget(Widget w);

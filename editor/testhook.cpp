@@ -26,9 +26,8 @@ const auto started = std::chrono::steady_clock::now();
 
 const char *nodeName(Widget w) {
   if (!w) return "(none)";
-  XtPointer data = nullptr;
-  XtVaGetValues(w, XmNuserData, &data, nullptr);
-  return data ? static_cast<VkNode *>(data)->name() : XtName(w);
+  VkNode *n = nodeOfWidget(w);
+  return n ? n->name() : XtName(w);
 }
 
 void rootPosition(Widget w, int &x, int &y) {

@@ -91,6 +91,17 @@ select_arc() {  # select_arc PARENT CHILD [shift]
   click $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
   [ $# -lt 3 ] || xdotool keyup shift
 }
+# move_arc_end PARENT CHILD parent|child TARGET: selects the arc and drags one
+# of its ends onto the node TARGET; $m is the log's length before the drag.
+move_arc_end() {
+  local x1 y1 x2 y2
+  dump
+  select_arc "$1" "$2"
+  dump
+  read -r x1 y1 x2 y2 <<<"$(arc_points "$1" "$2")"
+  m=$(mark)
+  if [ "$3" = parent ]; then drag "$x1" "$y1" $(node_center "$4"); else drag "$x2" "$y2" $(node_center "$4"); fi
+}
 # expect_dialog FROM SHELL TEXT BUTTON: the dialog maps showing TEXT; press BUTTON.
 expect_dialog() {
   wait_for "^mapped	$2" "$1"
@@ -211,12 +222,7 @@ drag $(node_center scene_0) $(node_center newNode)
 expect_dialog "$m" warning_popup "Can't add link!" OK
 
 # Moving the child end of obj_0 -> shape_0 onto shape_1.
-dump
-select_arc obj_0 shape_0
-dump
-read -r x1 y1 x2 y2 <<<"$(arc_points obj_0 shape_0)"
-m=$(mark)
-drag "$x2" "$y2" $(node_center shape_1)
+move_arc_end obj_0 shape_0 child shape_1
 wait_for '^In arcMovedCallback' "$m"
 sleep 0.5
 dump
@@ -225,12 +231,7 @@ check "moved shape arc replaces the link, one shape arc left" \
 
 # Moving the parent end of obj_1 -> mat_1 onto shape_0, which has mat_0: the
 # replaced material arc goes too.
-dump
-select_arc obj_1 mat_1
-dump
-read -r x1 y1 x2 y2 <<<"$(arc_points obj_1 mat_1)"
-m=$(mark)
-drag "$x1" "$y1" $(node_center shape_0)
+move_arc_end obj_1 mat_1 parent shape_0
 wait_for '^In arcMovedCallback' "$m"
 sleep 0.5
 dump
@@ -238,12 +239,7 @@ check "material moved to a shape with a material: one material arc under the sha
   bash -c "grep -q '^arc shape_0 mat_1 ' '$out/dump.txt' && ! grep -q '^arc shape_0 mat_0 ' '$out/dump.txt' && ! grep -q '^arc obj_1 mat_1 ' '$out/dump.txt'"
 
 # Moving scene_0 -> cam_0 onto a light: refused.
-dump
-select_arc scene_0 cam_0
-dump
-read -r x1 y1 x2 y2 <<<"$(arc_points scene_0 cam_0)"
-m=$(mark)
-drag "$x2" "$y2" $(node_center light_0)
+move_arc_end scene_0 cam_0 child light_0
 expect_dialog "$m" warning_popup "Can't change link!" OK
 dump
 check "refused move leaves the old arc" grep -q '^arc scene_0 cam_0 ' "$out/dump.txt"
