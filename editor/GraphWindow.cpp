@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +31,14 @@ namespace {
 // The lister's command line is built in a buffer of this size; longer paths
 // are refused.
 constexpr size_t kListerCommandSize = 256;
+// The link list goes to a private temporary file made from this.
+constexpr char kLinkFileTemplate[] = "/tmp/veldread_XXXXXX";
+
+// The lister's command: the path as one quoted shell word, output into
+// linkFile.
+std::string listerCommand(const char *path, const char *linkFile) {
+  return "v2g " + shell_word(path) + " > " + linkFile;
+}
 
 GraphWindow *self(XtPointer p) { return static_cast<GraphWindow *>(p); }
 
@@ -145,8 +152,7 @@ void GraphWindow::open(Widget, XtPointer) {
 void GraphWindow::openPath(const char *path) {
   // The path goes to the shell as one quoted word; one that cannot fit the
   // lister's command line is refused before anything changes.
-  const std::string listed = "v2g " + shell_word(path) + " > /tmp/veldread_XXXXXX";
-  if (listed.size() >= kListerCommandSize) {
+  if (listerCommand(path, kLinkFileTemplate).size() >= kListerCommandSize) {
     veldWarning("File name is too long!");
     return;
   }
@@ -159,7 +165,8 @@ void GraphWindow::openPath(const char *path) {
 }
 
 std::string GraphWindow::listLinks(const char *path) {
-  char name[] = "/tmp/veldread_XXXXXX";
+  char name[sizeof kLinkFileTemplate];
+  std::memcpy(name, kLinkFileTemplate, sizeof name);
   const int fd = mkstemp(name);
   if (fd < 0) {
     std::fprintf(stderr, "veldeditor: cannot make a temporary file: %s\n", std::strerror(errno));
@@ -167,7 +174,7 @@ std::string GraphWindow::listLinks(const char *path) {
   }
   close(fd);
   _linkFile = name;
-  const std::string command = "v2g " + shell_word(path) + " > " + name;
+  const std::string command = listerCommand(path, name);
   std::fflush(stdout);
   if (std::system(command.c_str()) == -1) std::perror("v2g");
   return name;

@@ -76,7 +76,7 @@ class GraphWindow : public VkWindow {
 
   static const VkMenuDesc fileMenuPane[], editMenuPane[], viewMenuPane[], convertMenuPane[], DLmenu[];
 
-  // Writes the table-side save through the library writer.
+  // Makes path the current file name and saves the tables there.
   void writeFile(const std::string &path);
   // Runs the lister on path into a private temporary file; "" on failure.
   std::string listLinks(const char *path);
