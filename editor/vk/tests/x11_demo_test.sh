@@ -10,52 +10,10 @@ log=
 pid=
 failures=0
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- last demo output:"
-  tail -25 "$log"
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  exit 1
-}
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
-mark() { wc -l <"$log"; }
-since() { tail -n +$(($1 + 1)) "$log"; }
-wait_for() {  # wait_for REGEX FROM-LINE
-  for _ in $(seq 150); do
-    since "$2" | grep -qE "$1" && return 0
-    sleep 0.1
-  done
-  fail "no output matching '$1'"
-}
-# geometry of a widget reported after line FROM: geom FROM SHELL-REGEX NAME
-geom() { since "$1" | grep -P "^geom\t$2\t\Q$3\E\t" | tail -1 | cut -f4; }
-center_of() {
-  local g
-  g=$(geom "$@")
-  [ -n "$g" ] || fail "no geometry for $*"
-  read -r x y w h <<<"$g"
-  echo "$((x + w / 2)) $((y + h / 2))"
-}
-click() { xdotool mousemove "$1" "$2" click 1; sleep 0.15; }
-menu() {  # menu PANE ITEM [SUBMENU-ITEM]
-  local m c
-  m=$(mark)
-  c=$(center_of 0 vkdemo "$1")
-  click $c
-  wait_for "^mapped" "$m"
-  c=$(center_of "$m" '[^\t]*' "$2")
-  if [ $# -eq 3 ]; then
-    m=$(mark)
-    click $c
-    wait_for "^mapped" "$m"
-    c=$(center_of "$m" '[^\t]*' "$3")
-  fi
-  click $c
-}
+main_shell=vkdemo click_delay=0.15
+# shellcheck source=xdriver.sh
+. "$(cd "$(dirname "$0")" && pwd)/xdriver.sh"
+
 dump() {  # leaves the newest dump in $out/dump.txt
   local m
   m=$(mark)
