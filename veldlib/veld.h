@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -432,6 +433,75 @@ void *safe_malloc(uint32_t elem_size, uint32_t size, uint32_t count, const char 
 int veldwrite(const char *path);
 // The same into memory (out is replaced); -1 only when nothing is loaded.
 int veldwrite_memory(std::vector<uint8_t> &out);
+
+// An open output for the writer: 32-bit words go out big-endian, byte blocks
+// as they are, through a buffer. It writes to a file descriptor, which stays
+// the caller's to close, or appends to a vector.
+class veld_outfile {
+ public:
+  explicit veld_outfile(int fd);
+  explicit veld_outfile(std::vector<uint8_t> *mem);
+  ~veld_outfile();  // flushes what is still buffered
+  veld_outfile(const veld_outfile &) = delete;
+  veld_outfile &operator=(const veld_outfile &) = delete;
+
+  // n 32-bit words at src, in the host's order.
+  void words(const void *src, size_t n);
+  template <class T>
+  void fixed(const T &v) {
+    static_assert(sizeof(T) % 4 == 0);
+    words(&v, sizeof(T) / 4);
+  }
+  template <class T>
+  void array(const veld_array<T> &a) {
+    static_assert(sizeof(T) == 4);
+    words(a.data(), a.size());
+  }
+  // n bytes as they are.
+  void bytes(const void *src, size_t n);
+  void block(const veld_array<uint8_t> &b) { bytes(b.data(), b.size()); }
+
+  // Flushes; false if anything failed to reach the file.
+  bool finish();
+  // Bytes that reached the file descriptor.
+  uint64_t written() const { return written_; }
+
+ private:
+  static constexpr size_t kBuf = size_t(1) << 20;
+  void flush();
+  void sink(const void *p, size_t n);
+
+  int fd_ = -1;
+  std::vector<uint8_t> *mem_ = nullptr;
+  uint64_t written_ = 0;
+  std::unique_ptr<uint8_t[]> buf_;
+  size_t len_ = 0;
+  bool ok_ = true;
+};
+
+// One part of the file each, written at the output's current position from
+// the tables as they stand; veldwrite calls them in file order. An absent
+// list (size 0 in the file header) writes nothing.
+void write_file_header(veld_outfile &f);
+void write_scene_list(veld_outfile &f);
+void write_env_list(veld_outfile &f);
+void write_cam_list(veld_outfile &f);
+void write_light_list(veld_outfile &f);
+void write_obj_list(veld_outfile &f);
+void write_shape_list(veld_outfile &f);
+void write_vtx_list(veld_outfile &f);
+void write_tri_list(veld_outfile &f);
+void write_color_list(veld_outfile &f);
+void write_vector_list(veld_outfile &f);
+void write_st_list(veld_outfile &f);
+void write_part_list(veld_outfile &f);
+void write_mat_list(veld_outfile &f);
+void write_tex_list(veld_outfile &f);
+void write_teximg_list(veld_outfile &f);
+void write_anim_list(veld_outfile &f);
+void write_coll_list(veld_outfile &f);
+void write_switch_list(veld_outfile &f);
+void write_name_list(veld_outfile &f);
 
 // ---------------------------------------------------------------- output
 

@@ -30,119 +30,96 @@
 #include "veld.h"
 #include "veld_out.h"
 
-namespace {
+// ---------------------------------------------------------------- output
 
-// Buffered big-endian output to a file descriptor or to memory.
-class out_stream {
- public:
-  explicit out_stream(int fd) : fd_(fd) {}
-  explicit out_stream(std::vector<uint8_t> *mem) : mem_(mem) {}
+veld_outfile::veld_outfile(int fd) : fd_(fd), buf_(new uint8_t[kBuf]) {}
+veld_outfile::veld_outfile(std::vector<uint8_t> *mem) : mem_(mem), buf_(new uint8_t[kBuf]) {}
+veld_outfile::~veld_outfile() { flush(); }
 
-  // n plain 32-bit words at src (host order), written big-endian.
-  void words(const void *src, size_t n) {
-    const uint8_t *s = static_cast<const uint8_t *>(src);
-    while (n) {
-      const size_t k = std::min(n, (kBuf - len_) / 4);
-      if (k == 0) {
-        flush();
-        continue;
-      }
-      uint8_t *o = buf_.get() + len_;
-      for (size_t i = 0; i < k; ++i) {
-        uint32_t w;
-        std::memcpy(&w, s + 4 * i, 4);
-        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap32(w);
-        std::memcpy(o + 4 * i, &w, 4);
-      }
-      len_ += 4 * k, s += 4 * k, n -= k;
-    }
-  }
-  template <class T>
-  void fixed(const T &v) {
-    static_assert(sizeof(T) % 4 == 0);
-    words(&v, sizeof(T) / 4);
-  }
-  template <class T>
-  void array(const veld_array<T> &a) {
-    static_assert(sizeof(T) == 4);
-    words(a.data(), a.size());
-  }
-
-  // n bytes as they are; large blocks go straight out, without a copy.
-  void bytes(const void *src, size_t n) {
-    if (n == 0) return;
-    if (n >= kBuf / 2) {
+void veld_outfile::words(const void *src, size_t n) {
+  const uint8_t *s = static_cast<const uint8_t *>(src);
+  while (n) {
+    const size_t k = std::min(n, (kBuf - len_) / 4);
+    if (k == 0) {
       flush();
-      sink(src, n);
-      return;
+      continue;
     }
-    if (kBuf - len_ < n) flush();
-    std::memcpy(buf_.get() + len_, src, n);
-    len_ += n;
+    uint8_t *o = buf_.get() + len_;
+    for (size_t i = 0; i < k; ++i) {
+      uint32_t w;
+      std::memcpy(&w, s + 4 * i, 4);
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap32(w);
+      std::memcpy(o + 4 * i, &w, 4);
+    }
+    len_ += 4 * k, s += 4 * k, n -= k;
   }
-  void block(const veld_array<uint8_t> &b) { bytes(b.data(), b.size()); }
+}
 
-  // Flushes; false if anything failed to reach the file.
-  bool finish() {
+// Large blocks go straight out, without a copy.
+void veld_outfile::bytes(const void *src, size_t n) {
+  if (n == 0) return;
+  if (n >= kBuf / 2) {
     flush();
-    return ok_;
+    sink(src, n);
+    return;
   }
-  uint64_t written() const { return written_; }
+  if (kBuf - len_ < n) flush();
+  std::memcpy(buf_.get() + len_, src, n);
+  len_ += n;
+}
 
- private:
-  static constexpr size_t kBuf = size_t(1) << 20;
-  void flush() {
-    if (len_) sink(buf_.get(), len_);
-    len_ = 0;
-  }
-  void sink(const void *p, size_t n) {
-    if (mem_) {
-      const uint8_t *b = static_cast<const uint8_t *>(p);
-      mem_->insert(mem_->end(), b, b + n);
-      return;
-    }
-    const char *b = static_cast<const char *>(p);
-    while (ok_ && n) {
-      const ssize_t k = ::write(fd_, b, n);
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) {
-        ok_ = false;
-        break;
-      }
-      b += k, n -= size_t(k);
-      written_ += uint64_t(k);
-    }
-  }
+bool veld_outfile::finish() {
+  flush();
+  return ok_;
+}
 
-  int fd_ = -1;
-  std::vector<uint8_t> *mem_ = nullptr;
-  uint64_t written_ = 0;
-  std::unique_ptr<uint8_t[]> buf_{new uint8_t[kBuf]};
-  size_t len_ = 0;
-  bool ok_ = true;
-};
+void veld_outfile::flush() {
+  if (len_) sink(buf_.get(), len_);
+  len_ = 0;
+}
+
+void veld_outfile::sink(const void *p, size_t n) {
+  if (mem_) {
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    mem_->insert(mem_->end(), b, b + n);
+    return;
+  }
+  const char *b = static_cast<const char *>(p);
+  while (ok_ && n) {
+    const ssize_t k = ::write(fd_, b, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      ok_ = false;
+      break;
+    }
+    b += k, n -= size_t(k);
+    written_ += uint64_t(k);
+  }
+}
+
+namespace {
 
 // ---------------------------------------------------------------- records
 
 // The variable part of each record kind, between its fixed part and blocks.
-void put_variable(out_stream &, const env_record &) {}
-void put_variable(out_stream &, const cam_record &) {}
-void put_variable(out_stream &o, const light_record &r) {
+void put_variable(veld_outfile &, const env_record &) {}
+void put_variable(veld_outfile &, const cam_record &) {}
+void put_variable(veld_outfile &o, const light_record &r) {
   // A directional sub-light is 9 words in the file, a positional one 11;
   // other light types have none in the file.
   const uint32_t words = r.h.light_type == 0 ? 9 : r.h.light_type == 1 ? 11 : 0;
   if (words)
     for (const light_sub &s : r.dir_light) o.words(&s, words);
 }
-void put_variable(out_stream &o, const obj_record &r) {
+void put_variable(veld_outfile &o, const obj_record &r) {
   o.array(r.lod_dist);
   o.array(r.lod_link);
   o.array(r.child_link);
 }
-void put_variable(out_stream &o, const shape_record &r) { o.array(r.part_link); }
-void put_variable(out_stream &o, const part_record &r) { o.array(r.tri_index); }
-void put_variable(out_stream &o, const mat_record &r) { o.array(r.tex_index); }
-void put_variable(out_stream &o, const tex_record &r) {
+void put_variable(veld_outfile &o, const shape_record &r) { o.array(r.part_link); }
+void put_variable(veld_outfile &o, const part_record &r) { o.array(r.tri_index); }
+void put_variable(veld_outfile &o, const mat_record &r) { o.array(r.tex_index); }
+void put_variable(veld_outfile &o, const tex_record &r) {
   if (r.h.tex_anim == 0) {
     o.fixed(r.still);
     return;
@@ -153,7 +130,7 @@ void put_variable(out_stream &o, const tex_record &r) {
         &r.tile_offset_y, &r.tile_image_key, &r.tile_image_index})
     o.array(*a);
 }
-void put_variable(out_stream &o, const anim_record &r) {
+void put_variable(veld_outfile &o, const anim_record &r) {
   // Key records by anim_type: 13 words for types 0 and 2, 16 for 3, 5 for 4;
   // other types have none in the file.
   const uint32_t t = r.h.anim_type;
@@ -161,10 +138,10 @@ void put_variable(out_stream &o, const anim_record &r) {
   if (words)
     for (const anim_key &k : r.anim) o.words(k.word, words);
 }
-void put_variable(out_stream &o, const name_record &r) { o.bytes(r.str.data(), r.str.size()); }
+void put_variable(veld_outfile &o, const name_record &r) { o.bytes(r.str.data(), r.str.size()); }
 
 template <class Rec>
-void put_record(out_stream &o, const Rec &r) {
+void put_record(veld_outfile &o, const Rec &r) {
   o.fixed(r.h);
   put_variable(o, r);
   if constexpr (requires { r.n_ext; }) {  // name records have no blocks
@@ -185,7 +162,7 @@ bool all_zero(const void *p, size_t n) {
 // A framed list: absent when its size in the file header is 0, or when
 // nothing of it was read.
 template <class Rec>
-void write_framed_list(out_stream &o, uint32_t size, const list_header &lh,
+void write_framed_list(veld_outfile &o, uint32_t size, const list_header &lh,
                        const std::vector<Rec> &recs, const ext_blocks &xl) {
   if (size == 0) return;
   const uint32_t hw[6] = {lh.list_tag, lh.header_size, lh.list_size,
@@ -202,7 +179,7 @@ void write_framed_list(out_stream &o, uint32_t size, const list_header &lh,
 
 // A list kept whole: as far as it was read, and never more than the file
 // header gives it.
-void write_block_list(out_stream &o, uint32_t size, const veld_array<uint8_t> &b) {
+void write_block_list(veld_outfile &o, uint32_t size, const veld_array<uint8_t> &b) {
   o.bytes(b.data(), std::min(size, b.size()));
 }
 
@@ -210,13 +187,13 @@ void write_block_list(out_stream &o, uint32_t size, const veld_array<uint8_t> &b
 
 // ---------------------------------------------------------------- the file
 
-static void write_file_header(out_stream &o) {
+void write_file_header(veld_outfile &o) {
   o.fixed(fh);
   o.block(fhe.n_ext);
   o.block(fhe.u_ext);
 }
 
-static void write_scene_list(out_stream &o) {
+void write_scene_list(veld_outfile &o) {
   if (all_zero(&sh, sizeof sh)) return;  // not loaded
   o.fixed(sh);
   for (const veld_array<int32_t> *a : {&scene_obj_link_index, &scene_env_link_index,
@@ -226,28 +203,48 @@ static void write_scene_list(out_stream &o) {
   o.block(scenel.u_ext);
 }
 
-static void write_all(out_stream &o) {
-  write_file_header(o);
-  write_scene_list(o);
-  write_framed_list(o, fh.env_list_size, elh, env, envl);
-  write_framed_list(o, fh.cam_list_size, camlh, cam, caml);
+void write_env_list(veld_outfile &o) { write_framed_list(o, fh.env_list_size, elh, env, envl); }
+void write_cam_list(veld_outfile &o) { write_framed_list(o, fh.cam_list_size, camlh, cam, caml); }
+void write_light_list(veld_outfile &o) {
   write_framed_list(o, fh.light_list_size, llh, light, lightl);
-  write_framed_list(o, fh.obj_list_size, objlh, obj, objl);
+}
+void write_obj_list(veld_outfile &o) { write_framed_list(o, fh.obj_list_size, objlh, obj, objl); }
+void write_shape_list(veld_outfile &o) {
   write_framed_list(o, fh.shape_list_size, shplh, shape, shapel);
-  write_block_list(o, fh.vtx_list_size, bufvtx);
-  write_block_list(o, fh.tri_list_size, buftri);
-  write_block_list(o, fh.color_list_size, bufcolor);
-  write_block_list(o, fh.vector_list_size, bufvector);
-  write_block_list(o, fh.st_list_size, bufst);
+}
+void write_vtx_list(veld_outfile &o) { write_block_list(o, fh.vtx_list_size, bufvtx); }
+void write_tri_list(veld_outfile &o) { write_block_list(o, fh.tri_list_size, buftri); }
+void write_color_list(veld_outfile &o) { write_block_list(o, fh.color_list_size, bufcolor); }
+void write_vector_list(veld_outfile &o) { write_block_list(o, fh.vector_list_size, bufvector); }
+void write_st_list(veld_outfile &o) { write_block_list(o, fh.st_list_size, bufst); }
+void write_part_list(veld_outfile &o) {
   write_framed_list(o, fh.part_list_size, partlh, part, partl);
-  write_framed_list(o, fh.mat_list_size, matlh, mat, matl);
-  write_framed_list(o, fh.tex_list_size, texlh, tex, texl);
-  // The tex_img list as read: changes to the parsed records do not reach it.
+}
+void write_mat_list(veld_outfile &o) { write_framed_list(o, fh.mat_list_size, matlh, mat, matl); }
+void write_tex_list(veld_outfile &o) { write_framed_list(o, fh.tex_list_size, texlh, tex, texl); }
+// The tex_img list as read: changes to the parsed records do not reach it.
+void write_teximg_list(veld_outfile &o) {
   write_block_list(o, fh.tex_img_list_size, bufteximg);
+}
+void write_anim_list(veld_outfile &o) {
   write_framed_list(o, fh.anim_list_size, animlh, animg, animl);
-  write_block_list(o, fh.coll_list_size, bufcoll);
-  write_block_list(o, fh.switch_list_size, bufswitch);
+}
+void write_coll_list(veld_outfile &o) { write_block_list(o, fh.coll_list_size, bufcoll); }
+void write_switch_list(veld_outfile &o) { write_block_list(o, fh.switch_list_size, bufswitch); }
+void write_name_list(veld_outfile &o) {
   write_framed_list(o, fh.name_list_size, namelh, veldname, namel);
+}
+
+// The parts of a file in file order.
+static void (*const kFileOrder[])(veld_outfile &) = {
+    write_file_header, write_scene_list, write_env_list,    write_cam_list,    write_light_list,
+    write_obj_list,    write_shape_list, write_vtx_list,    write_tri_list,    write_color_list,
+    write_vector_list, write_st_list,    write_part_list,   write_mat_list,    write_tex_list,
+    write_teximg_list, write_anim_list,  write_coll_list,   write_switch_list, write_name_list,
+};
+
+static void write_all(veld_outfile &o) {
+  for (auto write_part : kFileOrder) write_part(o);
 }
 
 // Nothing is loaded after a failed read (the header is then all zero): such
@@ -271,7 +268,7 @@ int veldwrite(const char *path) {
     vout::err("Output File Open Error\n");
     return -1;
   }
-  out_stream o(fd);
+  veld_outfile o(fd);
   write_all(o);
   bool ok = o.finish();
   // Cut also after a failed write, so that no part of the old contents
@@ -289,7 +286,7 @@ int veldwrite(const char *path) {
 int veldwrite_memory(std::vector<uint8_t> &out) {
   out.clear();
   if (!loaded()) return -1;
-  out_stream o(&out);
+  veld_outfile o(&out);
   write_all(o);
   o.finish();
   return 0;

@@ -84,6 +84,48 @@ TEST_F(Writer, GeneratedScenesComeBackByteForByte) {
   }
 }
 
+// Each named part, written alone, is that part of the input: the header's own
+// size, then each list's size from the header, in file order.
+TEST_F(Writer, EachPartHasItsOwnEntryPoint) {
+  fx::file f = fx::sample();
+  f.coll = {0xc0, 0x11, 0, 0};  // so that no part is empty
+  const fx::bytes in = fx::build(f);
+  load(in);
+  const struct {
+    void (*write)(veld_outfile &);
+    uint32_t size;
+  } parts[] = {
+      {write_file_header, fh.file_header_size}, {write_scene_list, fh.scene_list_size},
+      {write_env_list, fh.env_list_size},       {write_cam_list, fh.cam_list_size},
+      {write_light_list, fh.light_list_size},   {write_obj_list, fh.obj_list_size},
+      {write_shape_list, fh.shape_list_size},   {write_vtx_list, fh.vtx_list_size},
+      {write_tri_list, fh.tri_list_size},       {write_color_list, fh.color_list_size},
+      {write_vector_list, fh.vector_list_size}, {write_st_list, fh.st_list_size},
+      {write_part_list, fh.part_list_size},     {write_mat_list, fh.mat_list_size},
+      {write_tex_list, fh.tex_list_size},       {write_teximg_list, fh.tex_img_list_size},
+      {write_anim_list, fh.anim_list_size},     {write_coll_list, fh.coll_list_size},
+      {write_switch_list, fh.switch_list_size}, {write_name_list, fh.name_list_size},
+  };
+  size_t at = 0;
+  fx::bytes all;
+  veld_outfile whole(&all);
+  for (const auto &p : parts) {
+    SCOPED_TRACE("part at " + std::to_string(at));
+    ASSERT_GT(p.size, 0u);
+    ASSERT_LE(at + p.size, in.size());
+    fx::bytes one;
+    veld_outfile alone(&one);
+    p.write(alone);
+    EXPECT_TRUE(alone.finish());
+    EXPECT_EQ(one, fx::bytes(in.begin() + at, in.begin() + at + p.size));
+    p.write(whole);  // each goes on where the one before ended
+    at += p.size;
+  }
+  EXPECT_EQ(at, in.size());
+  EXPECT_TRUE(whole.finish());
+  EXPECT_EQ(all, in);
+}
+
 // What a damaged list loses is its unread rest: the written file is never
 // longer than the input, and as long only when it is the input.
 TEST_F(Writer, DamagedScenesLoseOnlyWhatWasNotRead) {
