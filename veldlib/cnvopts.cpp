@@ -273,7 +273,10 @@ int write_convert_options() {
 }
 
 std::string shell_word(std::string_view word) {
-    static const char kPlain[] = "_-+=.,/:@%~";
+    // Characters no shell expands anywhere in an argument word. "~" is not
+    // one of them: it names a home directory at the start of a word, and
+    // after "=" or ":" in some shells.
+    static const char kPlain[] = "_-+=.,/:@%";
     bool plain = !word.empty();
     for (char c : word)
         if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(kPlain, c)) plain = false;

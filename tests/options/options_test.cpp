@@ -1,6 +1,7 @@
 // Option-line helpers, paths, field capacities and the converter command.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -157,7 +158,32 @@ TEST_F(Command, WordsTheShellWouldInterpretAreQuoted) {
     EXPECT_STREQ(buf.get(),
                  "(cd ../qrvprev ; ./veld2gfx  -veldinfo '/home/u/My Models/info.txt'"
                  " -outobj 'x.o; touch pwned' -vtxseg '$(id)' -imgseg 'it'\\''s'");
-    EXPECT_EQ(shell_word("../a-b_c/d.e,f:g=h+i@j%k~l"), "../a-b_c/d.e,f:g=h+i@j%k~l");
+
+    // Each word reaches the program as it is, through sh as system() runs it.
+    const struct {
+        const char *word, *quoted;
+    } words[] = {
+        {"../a-b_c/d.e,f:g=h+i@j%k", "../a-b_c/d.e,f:g=h+i@j%k"},
+        {"", "''"},
+        {"~/x.veld", "'~/x.veld'"},          // tilde expansion
+        {"~", "'~'"},
+        {"a=~/x:~/y", "'a=~/x:~/y'"},        // after "=" and ":" in some shells
+        {"#x.veld", "'#x.veld'"},            // a comment at the start of a word
+        {"{a,b}.veld", "'{a,b}.veld'"},      // brace expansion
+        {"/*", "'/*'"},                      // globs
+        {"/?", "'/?'"},
+        {"/[a-z]*", "'/[a-z]*'"},
+    };
+    for (const auto &w : words) {
+        EXPECT_EQ(shell_word(w.word), w.quoted) << w.word;
+        const std::string cmd = "HOME=/veld-home; printf %s " + shell_word(w.word);
+        std::FILE *sh = popen(cmd.c_str(), "r");
+        ASSERT_NE(sh, nullptr);
+        std::string got;
+        for (int c; (c = std::fgetc(sh)) != EOF;) got += char(c);
+        EXPECT_EQ(pclose(sh), 0) << w.word;
+        EXPECT_EQ(got, w.word);
+    }
 }
 
 TEST_F(Command, OptionsThatDoNotFitAreRefused) {
