@@ -161,10 +161,11 @@ TEST(Tools, UsageWithTooFewArguments) {
   }
 }
 
+// An existing output file keeps its contents; a missing one is not created.
 TEST(Tools, UnreadInputLeavesTheOutputFileAlone) {
   fx::file bad_version = fx::sample();
   bad_version.version = 0x0300;
-  const std::string existing = work_dir() + "/existing.veld";
+  const std::string output = work_dir() + "/output.veld";
   const struct {
     std::string input;
     const char *reader_error;
@@ -173,12 +174,23 @@ TEST(Tools, UnreadInputLeavesTheOutputFileAlone) {
       {put("bad.veld", fx::build(bad_version)), "     300\nUnknown version number.\n"},
   };
   for (const auto &c : cases) {
-    ASSERT_TRUE(fx::write_file(existing, {'k', 'e', 'e', 'p'}));
-    const run_result r = run(VELDCOPY, {c.input, existing});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string(c.reader_error) + "Output File Not Written: no VELD data loaded\n");
-    EXPECT_EQ(fx::read_file(existing), "keep");
+    for (const bool exists : {true, false}) {
+      SCOPED_TRACE(c.input + (exists ? " onto an existing file" : " onto a missing file"));
+      fs::remove(output);
+      if (exists) {
+        ASSERT_TRUE(fx::write_file(output, {'k', 'e', 'e', 'p'}));
+      }
+      const run_result r = run(VELDCOPY, {c.input, output});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err,
+                std::string(c.reader_error) + "Output File Not Written: no VELD data loaded\n");
+      if (exists) {
+        EXPECT_EQ(fx::read_file(output), "keep");
+      } else {
+        EXPECT_FALSE(fs::exists(output));
+      }
+    }
   }
 }
 
