@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # kdrvrfs: a full build of 2,000 files (about 40 MB, nested directories, media
 # type 6) with rfstool beside genisoimage and cp -r on the same tree, and 100
-# updates of files in the middle of the full data file, each of which moves
-# the data behind the file.
+# updates of files in the middle of the data file, which the data fill but for
+# the room the updates need; each update moves the data behind the file.
 #   bench/kdrvrfs/run.sh [BUILD_DIR]     (default: build; built if needed)
 # Build times are the best of three runs. Goal: build within 2x genisoimage.
 set -euo pipefail
@@ -38,19 +38,23 @@ prepare='rm -f "$tmp/out.iso"'
 t_iso=$(best_seconds genisoimage -quiet -R -o "$tmp/out.iso" "$tmp/src")
 prepare='rm -rf "$tmp/copy"'
 t_cp=$(best_seconds cp -r "$tmp/src" "$tmp/copy")
-"$tool" free "$tmp/bench.prj" | tail -n 2
+# The data file's capacity, use and free bytes from the free-space report.
+fill() {
+  "$tool" free "$tmp/bench.prj" | awk -v when="$1" '$1 == "DatFile_00" {
+    printf "data file %s: capacity %d, use %d, free %d bytes (%.2f%% full)\n", when, $5, $6, $7, 100 * $6 / $5 }'
+}
+fill "after the build"
 
-# 100 updates of files from the middle of the data file, each a different
-# rounded size than before, so the data behind it moves down.
-mapfile -t files < "$tmp/files.txt"
+# 100 updates of files from the middle of the nearly full data file, each to
+# a different rounded size than before, so the data behind it moves.
 t0=$(date +%s%N)
-for i in $(seq 0 99); do
-  f=${files[$(( 900 + i ))]}
-  head -c $(( 3000 + i * 16 )) /dev/zero >"$tmp/src$f"
+while read -r f size; do
+  head -c "$size" /dev/zero >"$tmp/src$f"
   "$tool" update-fs "$tmp/bench.prj" "$f" >/dev/null
-done
+done <"$tmp/updates.txt"
 t1=$(date +%s%N)
 t_upd=$(awk -v ns=$(( t1 - t0 )) 'BEGIN { printf "%.3f", ns / 1e9 }')
+fill "after the updates"
 
 awk -v b="$bytes" -v r="$t_rfs" -v g="$t_iso" -v c="$t_cp" -v u="$t_upd" 'BEGIN {
   printf "files 2000, %.1f MB\n", b / 1e6
@@ -58,6 +62,6 @@ awk -v b="$bytes" -v r="$t_rfs" -v g="$t_iso" -v c="$t_cp" -v u="$t_upd" 'BEGIN 
   printf "%-22s %8.3f %8.2f\n", "rfstool build", r, r / g
   printf "%-22s %8.3f %8.2f\n", "genisoimage", g, 1
   printf "%-22s %8.3f %8.2f\n", "cp -r", c, c / g
-  printf "100 updates in the middle of the full data file: %.3f s (%.1f ms each)\n", u, u * 10
+  printf "100 updates in the middle of the nearly full data file: %.3f s (%.1f ms each)\n", u, u * 10
   printf "goal: build within 2x genisoimage: %s\n", (r <= 2 * g) ? "met" : "MISSED"
 }'

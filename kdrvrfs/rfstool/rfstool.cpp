@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,24 +87,41 @@ std::string attr_text(unsigned flags) {
     return s;
 }
 
-void print_tree(const RfsDirTree *node, int depth) {
-    for (; node; node = node->sibling) {
-        const DirEntry &e = node->entry;
-        unsigned flags = _get_be_16(e.flags);
-        bool dir = (flags & 0x8000) != 0;
-        char size[16] = "-", lba[16] = "-", offset[16] = "-";
-        if (!dir) {
-            std::snprintf(size, sizeof size, "%u", static_cast<unsigned>(_get_be_32(e.size)));
-            std::snprintf(lba, sizeof lba, "%u", static_cast<unsigned>(_get_be_16(e.lba)));
-            std::snprintf(offset, sizeof offset, "%u", static_cast<unsigned>(_get_be_16(e.offset)));
-        }
-        std::string name = to_utf8(node->name);
-        if (dir && node->dirid != 0) name += "/";
-        std::printf("%10s %5s %6s  %c %s  %.2s %.4s %3u  %*s%s\n", size, lba, offset, dir ? 'd' : 'f',
-                    attr_text(flags).c_str(), reinterpret_cast<const char *>(e.ccode),
-                    reinterpret_cast<const char *>(e.gcode), static_cast<unsigned>(e.copy_count), depth * 2, "",
-                    name.c_str());
-        print_tree(node->child, depth + 1);
+// Indentation grows by two columns per level up to this depth; deeper lines
+// keep that indentation and show their level in parentheses instead.
+constexpr int kMaxIndentLevel = 40;
+
+void print_node(const RfsDirTree *node, int depth) {
+    const DirEntry &e = node->entry;
+    unsigned flags = _get_be_16(e.flags);
+    bool dir = (flags & 0x8000) != 0;
+    char size[16] = "-", lba[16] = "-", offset[16] = "-";
+    if (!dir) {
+        std::snprintf(size, sizeof size, "%u", static_cast<unsigned>(_get_be_32(e.size)));
+        std::snprintf(lba, sizeof lba, "%u", static_cast<unsigned>(_get_be_16(e.lba)));
+        std::snprintf(offset, sizeof offset, "%u", static_cast<unsigned>(_get_be_16(e.offset)));
+    }
+    std::string name = to_utf8(node->name);
+    if (dir && node->dirid != 0) name += "/";
+    if (depth > kMaxIndentLevel) name = "(" + std::to_string(depth) + ") " + name;
+    int indent = (depth < kMaxIndentLevel ? depth : kMaxIndentLevel) * 2;
+    std::printf("%10s %5s %6s  %c %s  %.2s %.4s %3u  %*s%s\n", size, lba, offset, dir ? 'd' : 'f',
+                attr_text(flags).c_str(), reinterpret_cast<const char *>(e.ccode),
+                reinterpret_cast<const char *>(e.gcode), static_cast<unsigned>(e.copy_count), indent, "",
+                name.c_str());
+}
+
+// Depth first, children before the next sibling. An explicit stack rather than
+// recursion: a damaged image may nest directories tens of thousands deep.
+void print_tree(const RfsDirTree *root) {
+    std::vector<std::pair<const RfsDirTree *, int>> stack;
+    if (root) stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        print_node(node, depth);
+        if (node->sibling) stack.emplace_back(node->sibling, depth);
+        if (node->child) stack.emplace_back(node->child, depth + 1);
     }
 }
 
@@ -183,7 +201,7 @@ int main(int argc, char **argv) {
         if (rc == 0) {
             std::printf("%10s %5s %6s  %c %-13s  %-2s %-4s %3s  %s\n", "size", "lba", "offset", 't', "attributes",
                         "cc", "game", "cpy", "name");
-            print_tree(root, 0);
+            print_tree(root);
         }
         if (root) Romfs_FreeRfsDirTree(on_message, root);
     }

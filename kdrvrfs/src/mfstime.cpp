@@ -10,16 +10,42 @@ namespace {
 
 struct tm g_unpacked;  // returned by rfs_TimeMfs2Tm, overwritten by each call
 
-bool local_time(time_t t, struct tm *out) {
+// Seconds since 1970 as the host keeps them, and their broken-down local time.
+// On Windows the 64-bit functions of the run-time library: its plain ones are
+// 32-bit in a 32-bit program and end in January 2038, long before the last
+// year an MfsTime holds (2123).
 #if defined(_WIN32)
-    struct tm *p = localtime(&t);
+using HostTime = __time64_t;
+
+HostTime host_now() { return _time64(nullptr); }
+
+bool local_time(HostTime t, struct tm *out) {
+    struct tm *p = _localtime64(&t);
     if (!p) return false;
     *out = *p;
     return true;
-#else
-    return localtime_r(&t, out) != nullptr;
-#endif
 }
+
+bool modification_time(const char *path, HostTime *t) {
+    struct _stat64 st;
+    if (_stat64(path, &st) != 0) return false;
+    *t = st.st_mtime;
+    return true;
+}
+#else
+using HostTime = time_t;
+
+HostTime host_now() { return time(nullptr); }
+
+bool local_time(HostTime t, struct tm *out) { return localtime_r(&t, out) != nullptr; }
+
+bool modification_time(const char *path, HostTime *t) {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    *t = st.st_mtime;
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -49,15 +75,14 @@ struct tm *KDRVRFS_CDECL rfs_TimeMfs2Tm(MfsTime v) {
 
 MfsTime KDRVRFS_CDECL rfs_TimeMfs(void) {
     struct tm t {};
-    if (!local_time(time(nullptr), &t)) return 0;
+    if (!local_time(host_now(), &t)) return 0;
     return rfs_TimeTm2Mfs(&t);
 }
 
 MfsTime KDRVRFS_CDECL rfs_FileTimeMfs(const char *path) {
-    struct stat st;
-    if (!path || stat(path, &st) != 0) return 0;
+    HostTime mtime;
     struct tm t {};
-    if (!local_time(st.st_mtime, &t)) return 0;
+    if (!path || !modification_time(path, &mtime) || !local_time(mtime, &t)) return 0;
     return rfs_TimeTm2Mfs(&t);
 }
 

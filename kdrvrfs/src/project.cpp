@@ -254,21 +254,27 @@ int load_project_text(Rfs *rfs, const char *data, std::size_t size) {
 int load_project(Rfs *rfs, const char *path) {
     rfs_release_paths(rfs);
     std::vector<ProjectSection>().swap(g_store);
+    // A file that opens but cannot be read (a directory on POSIX hosts, a read
+    // error part-way) counts as one that cannot be opened: nothing of it is used.
     std::FILE *fp = std::fopen(path, "rb");
-    if (!fp) {
+    std::string text;
+    bool read_ok = false;
+    if (fp) {
+        char buf[8192];
+        std::size_t n;
+        try {
+            while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
+        } catch (...) {
+            std::fclose(fp);
+            throw;
+        }
+        read_ok = !std::ferror(fp);
+        std::fclose(fp);
+    }
+    if (!read_ok) {
         rfs_errmsg(RFS_ERR_NOT_FOUND, RFS_T_PRJ_OPEN, path);
         return RFS_ERR_PROJECT;
     }
-    std::string text;
-    char buf[8192];
-    std::size_t n;
-    try {
-        while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
-    } catch (...) {
-        std::fclose(fp);
-        throw;
-    }
-    std::fclose(fp);
     return load_project_text(rfs, text.data(), text.size());
 }
 

@@ -191,6 +191,10 @@ TEST(RfsTimeStamps, FileTimeIsTheModificationTimeInLocalTime) {
         ScopedTimeZone tz("JST-9");  // nine hours ahead: 2000-01-01 08:59:59
         EXPECT_EQ(rfs_FileTimeMfs(path.c_str()), fields(4, 1, 1, 8, 59, 29));
     }
+    times.modtime = 2223374400;  // 2040-06-15 12:00:00 UTC, past a 32-bit time_t
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+    ScopedTimeZone tz("UTC0");
+    EXPECT_EQ(rfs_FileTimeMfs(path.c_str()), fields(44, 6, 15, 12, 0, 0));
 }
 
 TEST(RfsTimeStamps, NowIsTheCurrentLocalTime) {

@@ -2,7 +2,7 @@
 # Compares a library's export table with the complete list of exports.
 #   check-exports.sh dll kdrvrfs.dll exports.txt   (names exactly as listed)
 #   check-exports.sh so libkdrvrfs.so exports.txt  (stdcall decorations removed)
-# For the DLL it also checks that every imported DLL is one that Windows provides.
+# For the DLL it also checks that it imports only KERNEL32.dll and msvcrt.dll.
 set -euo pipefail
 kind=$1 lib=$2 expected=$3
 tmp=$(mktemp -d)
@@ -36,12 +36,13 @@ else
 fi
 
 if [ "$kind" = dll ]; then
-  # Windows' own DLLs only: no run-time library of the compiler may be needed.
-  allowed='^(kernel32|msvcrt|user32|advapi32|ntdll)\.dll$'
+  # KERNEL32 and the system's C run-time only: no run-time library of the
+  # compiler, nothing else of Windows.
+  allowed='^(kernel32|msvcrt)\.dll$'
   grep 'DLL Name:' "$tmp/dump" | awk '{print tolower($3)}' | sort -u >"$tmp/imports"
   echo "imports: $(tr '\n' ' ' <"$tmp/imports")"
   if grep -Ev "$allowed" "$tmp/imports" >"$tmp/bad"; then
-    echo "imports DLLs that Windows does not provide: $(tr '\n' ' ' <"$tmp/bad")"
+    echo "imports DLLs other than KERNEL32 and msvcrt: $(tr '\n' ' ' <"$tmp/bad")"
     status=1
   fi
 fi

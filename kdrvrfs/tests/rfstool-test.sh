@@ -50,6 +50,28 @@ expect "tree" 0 "      size   lba offset  t attributes     cc game cpy  name
         28     0     72  f -------------  01 SMPL   1      stage2.map
          -     -      -  d -------------  01 SMPL   0    sound/
         32     0    104  f r------------  01 SMPL   3      title.seq" "" -- "$tool" tree sample.prj
+# A directory chain 20,000 levels deep (a damaged image: written into the
+# directory entry file by hand), printed with a small stack. Each entry: flags
+# 0xA000, pdir = index - 1, codes, lba = its own index, name "d". With BC=53
+# every block is 18360 bytes: entries 0..380 follow the header in the last
+# block, then 382 per block from the block before it down.
+printf '[DirFile]\nName=image/deep.dir\n[DatFile_00]\nName=image/deep.dat\nLbaTop=0\nLbaSiz=10\n[InitVolume]\nType=0\nBC=53\n[FileCode]\nCCode=01\nGCode=SMPL\n' >deep.prj
+"$tool" format deep.prj && perl -e '
+  open(my $f, "+<", $ARGV[0]) or die; binmode $f;
+  for my $i (1 .. $ARGV[1]) {
+    my $k = $i - 381;
+    my $pos = $i < 381 ? 52 * 18360 + ($i + 1) * 48 : (51 - int($k / 382)) * 18360 + ($k % 382) * 48;
+    seek($f, $pos, 0);
+    print $f pack("nnA2A4nNa20a5Cna4", 0xA000, $i - 1, "01", "SMPL", $i, 0, "d", "", 0, 0, "");
+  }
+  close $f or die' image/deep.dir 20000 || { echo "FAIL: deep image"; fails=$((fails + 1)); }
+(ulimit -s 1024; "$tool" tree deep.prj >out.txt 2>err.txt)
+got=$?
+if [ $got -ne 0 ] || [ "$(wc -l <out.txt)" -ne 20002 ] ||
+   [ "$(tail -n 1 out.txt | awk '{print $NF, $(NF-1)}')" != "d/ (20000)" ]; then
+  echo "FAIL: tree of a deep chain (status $got)"; tail -n 2 out.txt; head -c 300 err.txt
+  fails=$((fails + 1))
+fi
 "$tool" free sample.prj >out.txt 2>err.txt || { echo "FAIL: free"; fails=$((fails + 1)); }
 if ! grep -qx ' DatFile_00      0   267   268    5284960        160    5284800' out.txt ||
    ! grep -qx ' Attributes : wv------' out.txt; then

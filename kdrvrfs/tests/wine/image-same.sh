@@ -22,7 +22,8 @@ printf 'hello, disk\n' >"$tmp/src/readme.txt"
 head -c 30001 /dev/urandom >"$tmp/src/sub/level1.bin"
 head -c 8 /dev/urandom >"$tmp/src/sub/tiny.dat"
 head -c 20000 /dev/urandom >"$tmp/src/big.bin"
-find "$tmp/src" -type f -exec touch -d '2001-02-03 04:05:06' {} +
+# A time past January 2038, which a 32-bit time_t cannot hold.
+find "$tmp/src" -type f -exec touch -d '2040-02-03 04:05:06' {} +
 
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 

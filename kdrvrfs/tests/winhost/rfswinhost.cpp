@@ -124,6 +124,40 @@ uint32_t pack(const struct tm &t) {
            static_cast<uint32_t>(t.tm_min & 63) << 5 | static_cast<uint32_t>((t.tm_sec / 2) & 31);
 }
 
+// Sets the modification time of a file, in seconds since 1970 (UTC), through
+// Windows itself rather than the run-time library.
+bool set_modification_time(const char *path, long long t) {
+    HANDLE h = CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    ULONGLONG ticks = static_cast<ULONGLONG>(t + 11644473600LL) * 10000000ULL;  // 100 ns since 1601
+    FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    BOOL ok = SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+    return ok != 0;
+}
+
+// rfs_FileTimeMfs of a file modified after January 2038, which a 32-bit time_t
+// cannot hold. Skipped when the file system does not keep such a time.
+void check_time_after_2038(MfsTime(KDRVRFS_CDECL *file_time)(const char *)) {
+    const long long when = 2223374400LL;  // 2040-06-15 12:00:00 UTC
+    char dir[MAX_PATH], path[MAX_PATH];
+    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "rfs", 0, path)) {
+        check(false, "temporary file for the 2040 time stamp");
+        return;
+    }
+    struct _stat64 st;
+    if (!set_modification_time(path, when) || _stat64(path, &st) != 0 || st.st_mtime != when) {
+        std::printf("time past 2038 not checked: the file system did not keep it\n");
+    } else {
+        __time64_t t = when;
+        struct tm *local = _localtime64(&t);
+        uint32_t v = file_time(path);
+        check(local && v == pack(*local) && v >> 25 == 2040 - 1996 && (v >> 21 & 15) == 6,
+              "rfs_FileTimeMfs of a file modified in 2040");
+    }
+    DeleteFileA(path);
+}
+
 int selftest() {
     int missing = 0;
     for (const char *name : kExports)
@@ -223,6 +257,7 @@ int selftest() {
     } else {
         check(false, "_stat of this program");
     }
+    check_time_after_2038(file_time);
     auto now = [] {
         time_t n = time(nullptr);
         return pack(*localtime(&n));
