@@ -270,8 +270,7 @@ void GraphWindow::newNode(Widget, XtPointer callData) {
 void GraphWindow::newArc(Widget, XtPointer callData) {
   auto *cb = static_cast<SgGraphCallbackStruct *>(callData);
   cb->proceed = False;
-  auto *parent = dynamic_cast<VeldVkNode *>(nodeOfWidget(cb->new_parent));
-  auto *child = dynamic_cast<VeldVkNode *>(nodeOfWidget(cb->new_child));
+  VkNode *parent = nodeOfWidget(cb->new_parent), *child = nodeOfWidget(cb->new_child);
   if (veldAddLink(parent, child) != 1) {
     veldWarning("Can't add link!");
     return;
@@ -291,24 +290,24 @@ void GraphWindow::arcMoved(Widget, XtPointer callData) {
   VkNode *oc = nodeOfWidget(cb->old_child), *op = nodeOfWidget(cb->old_parent);
   std::printf("old Parent %s\nold Child %s\n", nameOf(op), nameOf(oc));
   std::fflush(stdout);
-  auto *newChild = dynamic_cast<VeldVkNode *>(nc), *newParent = dynamic_cast<VeldVkNode *>(np);
-  auto *oldChild = dynamic_cast<VeldVkNode *>(oc), *oldParent = dynamic_cast<VeldVkNode *>(op);
-  if (veldModifyLink(oldParent, oldChild, newParent, newChild) != 1) {
+  if (veldModifyLink(op, oc, np, nc) != 1) {
     _graph->displayWithChildren(np);
     _graph->doSubtreeLayout(np);
     veldWarning("Can't change link!");
     return;
   }
-  _graph->add(newParent, newChild);
-  oldParent->removeChild(oldChild);
-  oldChild->removeParent(oldParent);
+  // Accepted: all four are nodes of records.
+  _graph->add(np, nc);
+  op->removeChild(oc);
+  oc->removeParent(op);
   SgGraphRemoveArcBetweenNodes(_graph->graphWidget(), cb->old_parent, cb->old_child);
-  deleteDupChild(newParent, newChild);
-  _graph->displayWithChildren(newParent);
-  _graph->doSubtreeLayout(newParent);
+  deleteDupChild(dynamic_cast<VeldVkNode *>(np), dynamic_cast<VeldVkNode *>(nc));
+  _graph->displayWithChildren(np);
+  _graph->doSubtreeLayout(np);
 }
 
 void GraphWindow::deleteDupChild(VeldVkNode *parent, VeldVkNode *child) {
+  if (!parent || !child) return;
   const uint32_t childTag = child->tag();
   if (!isOnly1child(parent->tag(), childTag) || parent->numChildren() < 1) return;
   const long index = child->nd_index();
@@ -340,15 +339,15 @@ void GraphWindow::deleteLinkMenu(Widget, XtPointer) {
   VkNode *p = nodeOfWidget(from), *c = nodeOfWidget(to);
   std::printf("from %s\nto   %s\n", nameOf(p), nameOf(c));
   std::fflush(stdout);
-  auto *parent = dynamic_cast<VeldVkNode *>(p), *child = dynamic_cast<VeldVkNode *>(c);
-  if (veldDeleteLink(parent, child) != 1) {
+  if (veldDeleteLink(p, c) != 1) {
     veldWarning("Can't delete link!");
     return;
   }
-  deleteLink(parent, child);
+  deleteLink(dynamic_cast<VeldVkNode *>(p), dynamic_cast<VeldVkNode *>(c));
 }
 
 void GraphWindow::deleteLink(VeldVkNode *parent, VeldVkNode *child) {
+  if (!parent || !child) return;
   parent->rmChild(child);
   child->rmParent(parent);
   SgGraphRemoveArcBetweenNodes(_graph->graphWidget(), parent->baseWidget(), child->baseWidget());

@@ -44,9 +44,11 @@ class GraphWindow : public VkWindow {
   void deleteDupChild(VeldVkNode *parent, VeldVkNode *child);
 
   // Table side of the link commands: 1 when the tables changed, 0 when refused.
-  int veldAddLink(VeldVkNode *parent, VeldVkNode *child);
-  int veldModifyLink(VeldVkNode *oldParent, VeldVkNode *oldChild, VeldVkNode *newParent, VeldVkNode *newChild);
-  int veldDeleteLink(VeldVkNode *parent, VeldVkNode *child);
+  // Any graph node may be given; only nodes of records (VeldVkNode) can be
+  // accepted.
+  int veldAddLink(VkNode *parent, VkNode *child);
+  int veldModifyLink(VkNode *oldParent, VkNode *oldChild, VkNode *newParent, VkNode *newChild);
+  int veldDeleteLink(VkNode *parent, VkNode *child);
 
   // Preview loaders are stopped on quit (the preview commands come later).
   void killgnload();

@@ -9,24 +9,27 @@
 
 int veldsave(const char *path) { return veldwrite(path); }
 
-int GraphWindow::veldAddLink(VeldVkNode *parent, VeldVkNode *child) {
-  if (!parent || !child) return 0;  // a placeholder stands for no record
-  const int r = veld_add_link(parent->name(), child->name());
+// The tables judge the nodes by their names alone, so a placeholder ("New
+// Node", a plain VkNode) goes through them too: it writes the same trace and
+// is refused there. A missing node counts as an empty name.
+namespace {
+const char *nameOf(const VkNode *n) { return n ? n->name() : nullptr; }
+}  // namespace
+
+int GraphWindow::veldAddLink(VkNode *parent, VkNode *child) {
+  const int r = veld_add_link(nameOf(parent), nameOf(child));
   std::fflush(stdout);
   return r;
 }
 
-int GraphWindow::veldModifyLink(VeldVkNode *oldParent, VeldVkNode *oldChild, VeldVkNode *newParent,
-                                VeldVkNode *newChild) {
-  if (!oldParent || !oldChild || !newParent || !newChild) return 0;
-  const int r = veld_modify_link(oldParent->name(), oldChild->name(), newParent->name(), newChild->name());
+int GraphWindow::veldModifyLink(VkNode *oldParent, VkNode *oldChild, VkNode *newParent, VkNode *newChild) {
+  const int r = veld_modify_link(nameOf(oldParent), nameOf(oldChild), nameOf(newParent), nameOf(newChild));
   std::fflush(stdout);
   return r;
 }
 
-int GraphWindow::veldDeleteLink(VeldVkNode *parent, VeldVkNode *child) {
-  if (!parent || !child) return 0;
-  const int r = veld_delete_link(parent->name(), child->name());
+int GraphWindow::veldDeleteLink(VkNode *parent, VkNode *child) {
+  const int r = veld_delete_link(nameOf(parent), nameOf(child));
   std::fflush(stdout);
   return r;
 }

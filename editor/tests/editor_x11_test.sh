@@ -2,9 +2,9 @@
 # Drives veldeditor with real X input (xdotool) as a user would and checks
 # its graph, its dialogs, the files it writes and the commands it runs.
 # Run under scripts/with-xvfb:
-#   editor_x11_test.sh VELDEDITOR VELDCHK V2G SAMPLE OUTDIR
+#   editor_x11_test.sh VELDEDITOR VELDCHK V2G SAMPLE OUTDIR XWMCLOSE
 set -u
-editor=$1 veldchk=$2 v2g=$3 sample=$4 out=$5
+editor=$1 veldchk=$2 v2g=$3 sample=$4 out=$5 wmclose=$6
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 work=$(mktemp -d /tmp/veldeditor-test.XXXXXX)
@@ -96,15 +96,29 @@ finish() {  # waits for the editor to end; its status must be 0
 links_of() { "$veldchk" "$1" | sed -n 's/^@@@@ //p'; }
 warnings_of() { "$veldchk" "$1" | grep -c '^###### Warning!! ######:'; }
 
-# Stand-ins for the loaders and the converter, the lister, a private options file.
+# Stand-ins for the loaders and the converter, the lister (which also logs
+# its call), a private options file.
 mkdir -p "$work/bin" "$work/home"
 for c in gload nload killgload killnload veld2gfx make; do ln -s "$here/standin" "$work/bin/$c"; done
-ln -s "$v2g" "$work/bin/v2g"
+printf '#!/bin/sh\necho "v2g $*" >>"$VELD_STANDIN_LOG"\nexec "%s" "$@"\n' "$v2g" >"$work/bin/v2g"
+chmod +x "$work/bin/v2g"
 export PATH=$work/bin:$PATH VELD_STANDIN_LOG=$work/calls.log
 : >"$work/home/.veldcnvops"
 cd "$work"
 cp "$sample" scene.veld
 ls /tmp | grep '^veldread_' | sort >"$work/tmp-before"
+
+# ------------------------------------------------------------ command line
+# A usage error is found before the window is built: no window, no loader
+# stop commands.
+for args in "-nosuchoption" "scene.veld other.veld"; do
+  : >"$work/calls.log"
+  # shellcheck disable=SC2086
+  timeout 20 "$here/private-home" "$work/home" -- "$editor" $args >"$out/editor-usage.log" 2>&1
+  rc=$?
+  check "usage error for '$args': status 2, no loader stop commands" \
+    bash -c "[ $rc -eq 2 ] && grep -q '^usage: veldeditor' '$out/editor-usage.log' && [ ! -s '$work/calls.log' ]"
+done
 
 # ------------------------------------------------------------ start-up with a file
 start main scene.veld
@@ -125,6 +139,11 @@ check "texture nodes traced as built" bash -c "grep -A1 -x 'Here is in build();'
 check "starts in view mode, texture image toggle off" \
   grep -q '^state editableArcs=0 okToAdd=0 editmode=0 teximage=0 file=scene.veld$' "$out/dump.txt"
 check "version string" has "version VELDeditor Version1.35  1998/10/19"
+
+m=$(mark)
+xdotool mousemove $(node_center obj_0) click --repeat 2 --delay 60 1
+sleep 0.3
+check "double-click on a node reaches the default action" grep -qx 'In defaultActionCallback' <(since "$m")
 
 # ------------------------------------------------------------ view mode: no edits
 read -r gx gy gw gh <<<"$(grep ^graphwin "$out/dump.txt" | cut -d' ' -f2-)"
@@ -179,6 +198,9 @@ check "click on empty space adds a New Node" grep -q '^node newNode .* New Node$
 m=$(mark)
 drag $(node_center scene_0) $(node_center newNode)
 expect_dialog "$m" warning_popup "Can't add link!" OK
+since "$m" >"$work/trace"
+check "an arc to a placeholder is traced before it is refused" \
+  bash -c "grep -qxF 'parent = scene_0, child = newNode' '$work/trace' && grep -qxF ' child  = 0000000000, -1' '$work/trace'"
 
 # Moving the child end of obj_0 -> shape_0 onto shape_1.
 move_arc_end obj_0 shape_0 child shape_1
@@ -262,6 +284,7 @@ check "Save As names the new file" grep -q "file=$work/new.veld\$" "$out/dump.tx
 
 # ------------------------------------------------------------ Open
 printf 'this is not a scene file at all, just some text\n' >bad.veld
+: >"$work/calls.log"
 m=$(mark)
 menu File Open
 choose_file "$m" "$work/bad.veld"
@@ -269,6 +292,7 @@ expect_dialog "$m" warning_popup "Can't Read VELD File!" OK
 wait_for "^File name: $work/bad.veld\$" "$m"
 dump
 check "Open of a rejected file warns and keeps the graph" grep -q '^node scene_0 ' "$out/dump.txt"
+check "Open of a rejected file still runs the lister on it" grep -qxF "v2g $work/bad.veld" "$work/calls.log"
 
 m=$(mark)
 menu File Open
@@ -342,6 +366,35 @@ check "Quit stops both loaders" bash -c "grep -qx killgload '$work/calls.log' &&
 ls /tmp | grep '^veldread_' | sort >"$work/tmp-after"
 check "no link-list file left behind" bash -c "! comm -13 '$work/tmp-before' '$work/tmp-after' | grep -q ."
 check "no real loader or converter ran" bash -c "! grep -vE '^(killgload|killnload)$' '$work/calls.log' | grep -q ."
+
+# ------------------------------------------------------------ no FILE
+# Save before any file is named goes the way of Save As: the file selection,
+# no overwrite question; with nothing loaded the write fails and says so, and
+# the chosen name is kept, so the next Save asks to overwrite it.
+start nofile
+m=$(mark)
+menu File New
+expect_dialog "$m" question_popup "All data is deleted. OK?" OK
+m=$(mark)
+menu File Save
+choose_file "$m" "$work/fresh.veld"
+expect_dialog "$m" warning_popup "Can't write VELD data!" OK
+dump
+check "Save with no file named asks for one, as Save As" \
+  bash -c "! tail -n +$((m + 1)) '$log' | grep -q '^mapped	question_popup' && grep -q 'file=$work/fresh.veld\$' '$out/dump.txt' && [ ! -e '$work/fresh.veld' ]"
+m=$(mark)
+menu File Save
+expect_dialog "$m" question_popup "Overwrite OK?" Cancel
+
+# Closing the window from the window manager runs the destructor.
+: >"$work/calls.log"
+"$wmclose" "$win"
+check "window manager close ends the editor with status 0" finish
+check "window manager close stops both loaders" \
+  bash -c "grep -qx killgload '$work/calls.log' && grep -qx killnload '$work/calls.log'"
+ls /tmp | grep '^veldread_' | sort >"$work/tmp-after"
+check "no link-list file left behind after the window manager close" \
+  bash -c "! comm -13 '$work/tmp-before' '$work/tmp-after' | grep -q ."
 
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]

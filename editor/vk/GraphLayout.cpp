@@ -229,6 +229,48 @@ std::vector<Point> layoutMembers(const std::vector<Size> &sizes, const std::vect
   return pos;
 }
 
+// The horizontal shift of the members, smallest first and rightwards on a
+// tie, after which no member lies within gap of a non-member beside it (on
+// rows they share); 0 when they are clear already. Only the members move, so
+// a subtree laid out where there is no room for it steps aside as a whole.
+int clearingShift(const std::vector<Size> &sizes, const std::vector<char> &member,
+                  const std::vector<Point> &pos, int gap) {
+  const int n = static_cast<int>(sizes.size());
+  auto h = [&](int v) { return std::max(0, sizes[v].h); };
+  auto w = [&](int v) { return std::max(0, sizes[v].w); };
+  // Non-members by top edge, so that each member looks only at its rows.
+  std::vector<int> others;
+  int tallest = 0;
+  for (int v = 0; v < n; ++v)
+    if (!member[v]) others.push_back(v), tallest = std::max(tallest, h(v));
+  std::sort(others.begin(), others.end(), [&](int a, int b) { return pos[a].y < pos[b].y; });
+
+  // Each member and non-member sharing rows forbid the open range of shifts
+  // that brings them within gap of each other.
+  std::vector<std::pair<long long, long long>> banned;
+  for (int m = 0; m < n; ++m) {
+    if (!member[m] || h(m) == 0) continue;
+    const long long top = pos[m].y, bottom = top + h(m);
+    auto it = std::lower_bound(others.begin(), others.end(), top - tallest,
+                               [&](int o, long long y) { return pos[o].y < y; });
+    for (; it != others.end() && pos[*it].y < bottom; ++it) {
+      const int o = *it;
+      if (pos[o].y + h(o) <= top || h(o) == 0) continue;
+      banned.push_back({static_cast<long long>(pos[o].x) - pos[m].x - w(m) - gap,
+                        static_cast<long long>(pos[o].x) + w(o) + gap - pos[m].x});
+    }
+  }
+  // Merge the open ranges; touching ends stay allowed. 0 inside one range
+  // means moving to the nearer of its two ends.
+  std::sort(banned.begin(), banned.end());
+  for (size_t i = 0; i < banned.size();) {
+    long long lo = banned[i].first, hi = banned[i].second;
+    for (++i; i < banned.size() && banned[i].first < hi; ++i) hi = std::max(hi, banned[i].second);
+    if (lo < 0 && 0 < hi) return static_cast<int>(-lo < hi ? lo : hi);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::vector<Point> layoutAll(const std::vector<Size> &sizes, const std::vector<Arc> &arcs,
@@ -276,6 +318,9 @@ void layoutSubtree(const std::vector<Size> &sizes, const std::vector<Arc> &arcs,
   const int dx = positions[root].x - rel[root].x, dy = positions[root].y - rel[root].y;
   for (int v = 0; v < n; ++v)
     if (member[v]) positions[v] = {rel[v].x + dx, rel[v].y + dy};
+  const int shift = clearingShift(sizes, member, positions, std::max(1, params.hgap));
+  for (int v = 0; v < n; ++v)
+    if (member[v]) positions[v].x += shift;
 }
 
 }  // namespace vklayout

@@ -44,7 +44,9 @@ std::vector<Point> layoutAll(const std::vector<Size> &sizes, const std::vector<A
 
 // Lays out the nodes reachable from root (root included) below root, keeping
 // root where positions[root] has it; every other entry of positions is left as
-// it is. positions must have one entry per node.
+// it is. Where that would bring the subtree within hgap of another node beside
+// it, the whole subtree (root included) moves sideways by the smallest amount
+// that clears it, rightwards on a tie. positions must have one entry per node.
 void layoutSubtree(const std::vector<Size> &sizes, const std::vector<Arc> &arcs, int root,
                    std::vector<Point> &positions, const Params &params = Params());
 

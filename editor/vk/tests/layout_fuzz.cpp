@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   layoutSubtree(s, a, root, p);
   std::vector<char> sub(n, 0);
   for (int v = 0; v < n; ++v) sub[v] = v == root || reach[root][v];
-  if (!(p[root] == before[root])) abort();
+  if (p[root].y != before[root].y) abort();  // the subtree may only step sideways
   for (int v = 0; v < n; ++v)
     if (!sub[v] && !(p[v] == before[v])) abort();
-  if (overlaps(p, sub)) abort();
+  if (overlaps(p, std::vector<char>(n, 1))) abort();
   return 0;
 }

@@ -128,12 +128,12 @@ TEST(Layout, SubtreeLayoutMovesOnlyThatSubtree) {
   ASSERT_GT(sub.size(), 4u);
   const auto before = p;
   layoutSubtree(s, a, root, p);
-  EXPECT_EQ(p[root], before[root]);
+  EXPECT_EQ(p[root].y, before[root].y);  // it may only step sideways
   for (size_t v = 0; v < s.size(); ++v)
     if (!inSub[v]) {
       EXPECT_EQ(p[v], before[v]) << v;
     }
-  EXPECT_EQ(findOverlap(s, p, sub), "");
+  EXPECT_EQ(findOverlap(s, p, all(int(s.size()))), "");
   for (auto [par, ch] : a)
     if (inSub[par] && inSub[ch]) {
       EXPECT_GT(p[ch].y, p[par].y) << par << "->" << ch;
@@ -142,6 +142,33 @@ TEST(Layout, SubtreeLayoutMovesOnlyThatSubtree) {
   auto again = before;
   layoutSubtree(s, a, root, again);
   EXPECT_EQ(again, p);
+}
+
+TEST(Layout, SubtreeStepsAsideOnlyWhenItHasNoRoom) {
+  // Root 0 at (100, 12) gets its child 1 (40x20 boxes) placed at (100, 80);
+  // the other nodes sit on that row and never move. The subtree keeps its
+  // place when 16 pixels are free beside the child, and otherwise moves by the
+  // least amount that frees them (rightwards on a tie).
+  const struct {
+    const char *what;
+    std::vector<Point> others;
+    int rootX;
+  } cases[] = {
+      {"room", {{300, 80}}, 100},
+      {"exactly the gap", {{156, 80}}, 100},
+      {"overlap on the right: left is nearer", {{130, 80}}, 74},
+      {"right on top: tie goes right", {{100, 80}}, 156},
+      {"left blocked too", {{130, 80}, {30, 80}}, 186},
+  };
+  for (const auto &c : cases) {
+    const int n = 2 + int(c.others.size());
+    std::vector<Point> p{{100, 12}, {500, 300}};
+    p.insert(p.end(), c.others.begin(), c.others.end());
+    layoutSubtree(boxes(n), {{0, 1}}, 0, p);
+    EXPECT_EQ(p[0], (Point{c.rootX, 12})) << c.what;
+    EXPECT_EQ(p[1], (Point{c.rootX, 80})) << c.what;
+    for (int v = 2; v < n; ++v) EXPECT_EQ(p[v], c.others[v - 2]) << c.what;
+  }
 }
 
 TEST(Layout, SubtreeLayoutIgnoresBadRoot) {

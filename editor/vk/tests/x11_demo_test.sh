@@ -270,6 +270,9 @@ wait_for '^save done' "$m"
 check "graph saved as DOT" grep -qxF '  "obj_0" -> "shape_2";' "$workdir/graph.dot"
 cp "$workdir/graph.dot" "$out/graph.dot" 2>/dev/null
 
+# The graph after the arc edits, kept as a test artefact.
+import -window root "$out/edited.png"
+
 # Remove all: nodes and arcs go.
 m=$(mark)
 menu Edit More Clear
@@ -278,7 +281,6 @@ dump
 check "remove all empties the graph" bash -c "grep -qx 'cleared 0' '$log' && grep -qx 'inview 0' '$out/dump.txt' && ! grep -q '^arc ' '$out/dump.txt'"
 
 # The main window carries the command line, for programs looking for it.
-import -window root "$out/edited.png"
 win=$(xdotool search --onlyvisible --name '^vkdemo$' | head -1)
 check "main window has WM_COMMAND" bash -c "xprop -id '$win' WM_COMMAND | grep -q '\"$demo\"'"
 
