@@ -109,6 +109,32 @@ void resize_mat(uint32_t m, int32_t d) {
 
 // ---------------------------------------------------------------- single fields
 
+// The parent and child kinds between which a parent holds one child only,
+// because the link is a single field: the field of parent record p, and the
+// value that means no link.
+struct single_link_pair {
+  uint32_t parent_tag, child_tag;
+  int32_t &(*field)(uint32_t p);
+  int32_t none;
+};
+const single_link_pair singleLinkPairs[] = {
+    {VELD_OBJ_TAG, VELD_SHAPE_TAG, [](uint32_t p) -> int32_t & { return obj[p].h.shape_link; },
+     kNone},
+    {VELD_OBJ_TAG, VELD_MAT_TAG, [](uint32_t p) -> int32_t & { return obj[p].h.mat_link; }, kNone},
+    {VELD_OBJ_TAG, VELD_ANIM_TAG, [](uint32_t p) -> int32_t & { return obj[p].h.anim_link; },
+     kNone},
+    {VELD_SHAPE_TAG, VELD_MAT_TAG, [](uint32_t p) -> int32_t & { return shape[p].h.mat_link; },
+     kNone},
+    {VELD_PART_TAG, VELD_MAT_TAG, [](uint32_t p) -> int32_t & { return part[p].h.mat; },
+     VELD_PART_NO_MAT},
+};
+
+const single_link_pair *single_pair(uint32_t parent_tag, uint32_t child_tag) {
+  for (const single_link_pair &s : singleLinkPairs)
+    if (s.parent_tag == parent_tag && s.child_tag == child_tag) return &s;
+  return nullptr;
+}
+
 // The single link field of a parent record for a child kind, with its none
 // value; null when the pair is not a single-link pair or p is outside its list.
 struct field_ref {
@@ -116,21 +142,9 @@ struct field_ref {
   int32_t none = kNone;
 };
 field_ref single_field(uint32_t parent_tag, uint32_t p, uint32_t child_tag) {
-  if (!valid(parent_tag, p)) return {};
-  switch (parent_tag) {
-    case VELD_OBJ_TAG:
-      if (child_tag == VELD_SHAPE_TAG) return {&obj[p].h.shape_link};
-      if (child_tag == VELD_MAT_TAG) return {&obj[p].h.mat_link};
-      if (child_tag == VELD_ANIM_TAG) return {&obj[p].h.anim_link};
-      return {};
-    case VELD_SHAPE_TAG:
-      if (child_tag == VELD_MAT_TAG) return {&shape[p].h.mat_link};
-      return {};
-    case VELD_PART_TAG:
-      if (child_tag == VELD_MAT_TAG) return {&part[p].h.mat, VELD_PART_NO_MAT};
-      return {};
-    default: return {};
-  }
+  const single_link_pair *s = single_pair(parent_tag, child_tag);
+  if (!s || !valid(parent_tag, p)) return {};
+  return {&s->field(p), s->none};
 }
 
 // Adds c in an empty single field.
@@ -249,14 +263,7 @@ long indexofnd(const char *name) {
 }
 
 int isOnly1child(uint32_t parent_tag, uint32_t child_tag) {
-  switch (parent_tag) {
-    case VELD_OBJ_TAG:
-      return child_tag == VELD_SHAPE_TAG || child_tag == VELD_MAT_TAG ||
-             child_tag == VELD_ANIM_TAG;
-    case VELD_SHAPE_TAG:
-    case VELD_PART_TAG: return child_tag == VELD_MAT_TAG;
-    default: return 0;
-  }
+  return single_pair(parent_tag, child_tag) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- array links
