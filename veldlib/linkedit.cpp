@@ -607,9 +607,11 @@ int addVeldNode(uint32_t tag) {
 }
 
 int set_node_name(const char *name, int index) {
-  if (index != -1 && (index < 0 || size_t(index) >= veldname.size() ||
-                      size_t(index) >= namelh.size_table.size()))
-    return -1;
+  // On a refusal the record keeps its name, and the index given comes back
+  // when it names a record: callers store the result in the record's name
+  // index.
+  const int kept = index >= 0 && size_t(index) < veldname.size() ? index : -1;
+  if (index != -1 && (kept == -1 || size_t(index) >= namelh.size_table.size())) return kept;
   char text[kMaxNameChars + 1];
   const size_t len = name ? strnlen(name, kMaxNameChars) : 0;
   if (len) std::memcpy(text, name, len);
@@ -624,13 +626,13 @@ int set_node_name(const char *name, int index) {
   char *grown = nullptr;
   if (have < 4 * size_t(w)) {
     grown = alloc_elems<char>(4 * size_t(w));
-    if (!grown) return -1;
+    if (!grown) return kept;
   }
   if (index == -1) {
     index = addVeldNode(VELD_NAME_TAG);
     if (index < 0) {
       std::free(grown);
-      return -1;
+      return kept;
     }
   }
   name_record &r = veldname[size_t(index)];

@@ -13,6 +13,9 @@
 #include "veld.h"
 #include "veld_capture.h"
 
+// When set, the next operator new throws std::bad_alloc (once) and clears it.
+extern bool fail_next_new;
+
 // A test whose output (the trace lines) is captured from start to end.
 class EditTest : public ::testing::Test {
  protected:
