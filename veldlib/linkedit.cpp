@@ -450,7 +450,7 @@ int veldModifyLinkPartP(uint32_t child_tag, uint32_t c, uint32_t new_p, uint32_t
 
 int veldModifyLinkMatP(uint32_t child_tag, uint32_t c, uint32_t new_p, uint32_t old_parent_tag,
                        uint32_t old_p) {
-  if (child_tag != VELD_TEX_TAG) return 0;
+  if (child_tag != VELD_TEX_TAG || !valid(old_parent_tag, old_p)) return 0;
   const bool from_mat = old_parent_tag == VELD_MAT_TAG;
   if (from_mat && (!mat_sized(old_p) || old_p == new_p)) return 0;
   if (!add_mat_tex(new_p, c)) return 0;
