@@ -59,9 +59,7 @@ TEST(NodeNames, SingleLinkPairs) {
   int pairs = 0;
   for (uint32_t p : kinds)
     for (uint32_t c : kinds) {
-      const bool single = (p == 0x00020100 && (c == 0x00030100 || c == 0x000a0100 ||
-                                               c == 0x000c0100)) ||
-                          ((p == 0x00030100 || p == 0x00090100) && c == 0x000a0100);
+      const bool single = single_link_pair(p, c);
       EXPECT_EQ(isOnly1child(p, c), single ? 1 : 0) << std::hex << p << " " << c;
       pairs += single;
     }
