@@ -109,6 +109,32 @@ void resize_mat(uint32_t m, int32_t d) {
 
 // ---------------------------------------------------------------- single fields
 
+// The parent and child kinds between which a parent holds one child only,
+// because the link is a single field: the field of parent record p, and the
+// value that means no link.
+struct single_link_pair {
+  uint32_t parent_tag, child_tag;
+  int32_t &(*field)(uint32_t p);
+  int32_t none;
+};
+const single_link_pair singleLinkPairs[] = {
+    {VELD_OBJ_TAG, VELD_SHAPE_TAG, [](uint32_t p) -> int32_t & { return obj[p].h.shape_link; },
+     kNone},
+    {VELD_OBJ_TAG, VELD_MAT_TAG, [](uint32_t p) -> int32_t & { return obj[p].h.mat_link; }, kNone},
+    {VELD_OBJ_TAG, VELD_ANIM_TAG, [](uint32_t p) -> int32_t & { return obj[p].h.anim_link; },
+     kNone},
+    {VELD_SHAPE_TAG, VELD_MAT_TAG, [](uint32_t p) -> int32_t & { return shape[p].h.mat_link; },
+     kNone},
+    {VELD_PART_TAG, VELD_MAT_TAG, [](uint32_t p) -> int32_t & { return part[p].h.mat; },
+     VELD_PART_NO_MAT},
+};
+
+const single_link_pair *single_pair(uint32_t parent_tag, uint32_t child_tag) {
+  for (const single_link_pair &s : singleLinkPairs)
+    if (s.parent_tag == parent_tag && s.child_tag == child_tag) return &s;
+  return nullptr;
+}
+
 // The single link field of a parent record for a child kind, with its none
 // value; null when the pair is not a single-link pair or p is outside its list.
 struct field_ref {
@@ -116,21 +142,9 @@ struct field_ref {
   int32_t none = kNone;
 };
 field_ref single_field(uint32_t parent_tag, uint32_t p, uint32_t child_tag) {
-  if (!valid(parent_tag, p)) return {};
-  switch (parent_tag) {
-    case VELD_OBJ_TAG:
-      if (child_tag == VELD_SHAPE_TAG) return {&obj[p].h.shape_link};
-      if (child_tag == VELD_MAT_TAG) return {&obj[p].h.mat_link};
-      if (child_tag == VELD_ANIM_TAG) return {&obj[p].h.anim_link};
-      return {};
-    case VELD_SHAPE_TAG:
-      if (child_tag == VELD_MAT_TAG) return {&shape[p].h.mat_link};
-      return {};
-    case VELD_PART_TAG:
-      if (child_tag == VELD_MAT_TAG) return {&part[p].h.mat, VELD_PART_NO_MAT};
-      return {};
-    default: return {};
-  }
+  const single_link_pair *s = single_pair(parent_tag, child_tag);
+  if (!s || !valid(parent_tag, p)) return {};
+  return {&s->field(p), s->none};
 }
 
 // Adds c in an empty single field.
@@ -249,14 +263,7 @@ long indexofnd(const char *name) {
 }
 
 int isOnly1child(uint32_t parent_tag, uint32_t child_tag) {
-  switch (parent_tag) {
-    case VELD_OBJ_TAG:
-      return child_tag == VELD_SHAPE_TAG || child_tag == VELD_MAT_TAG ||
-             child_tag == VELD_ANIM_TAG;
-    case VELD_SHAPE_TAG:
-    case VELD_PART_TAG: return child_tag == VELD_MAT_TAG;
-    default: return 0;
-  }
+  return single_pair(parent_tag, child_tag) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- array links
@@ -443,7 +450,7 @@ int veldModifyLinkPartP(uint32_t child_tag, uint32_t c, uint32_t new_p, uint32_t
 
 int veldModifyLinkMatP(uint32_t child_tag, uint32_t c, uint32_t new_p, uint32_t old_parent_tag,
                        uint32_t old_p) {
-  if (child_tag != VELD_TEX_TAG) return 0;
+  if (child_tag != VELD_TEX_TAG || !valid(old_parent_tag, old_p)) return 0;
   const bool from_mat = old_parent_tag == VELD_MAT_TAG;
   if (from_mat && (!mat_sized(old_p) || old_p == new_p)) return 0;
   if (!add_mat_tex(new_p, c)) return 0;
@@ -600,9 +607,11 @@ int addVeldNode(uint32_t tag) {
 }
 
 int set_node_name(const char *name, int index) {
-  if (index != -1 && (index < 0 || size_t(index) >= veldname.size() ||
-                      size_t(index) >= namelh.size_table.size()))
-    return -1;
+  // On a refusal the record keeps its name, and the index given comes back
+  // when it names a record: callers store the result in the record's name
+  // index.
+  const int kept = index >= 0 && size_t(index) < veldname.size() ? index : -1;
+  if (index != -1 && (kept == -1 || size_t(index) >= namelh.size_table.size())) return kept;
   char text[kMaxNameChars + 1];
   const size_t len = name ? strnlen(name, kMaxNameChars) : 0;
   if (len) std::memcpy(text, name, len);
@@ -617,13 +626,13 @@ int set_node_name(const char *name, int index) {
   char *grown = nullptr;
   if (have < 4 * size_t(w)) {
     grown = alloc_elems<char>(4 * size_t(w));
-    if (!grown) return -1;
+    if (!grown) return kept;
   }
   if (index == -1) {
     index = addVeldNode(VELD_NAME_TAG);
     if (index < 0) {
       std::free(grown);
-      return -1;
+      return kept;
     }
   }
   name_record &r = veldname[size_t(index)];

@@ -121,8 +121,14 @@ int veldDeleteLinkMat(uint32_t p, uint32_t child_tag, uint32_t c);
 int addVeldNode(uint32_t tag);
 // Stores name (blanks become underscores; cut at 400 characters; the caller's
 // string is not changed) in name record index, or in a new record when index
-// is -1. Returns the index used (the caller stores it in the record's name
-// index field when that was -1), or -1 when refused.
+// is -1. Returns the index used; callers store it in the record's name index
+// field:
+//
+//     sh.scene_name_index = set_node_name(text, sh.scene_name_index);
+//
+// A refusal (no memory) changes nothing and returns the index given when it
+// names a name record, so the record keeps its name; -1 when it names none
+// (-1, or outside the name list).
 int set_node_name(const char *name, int index);
 
 // ---------------------------------------------------------------- allocation

@@ -13,6 +13,9 @@
 #include "veld.h"
 #include "veld_capture.h"
 
+// When set, the next operator new throws std::bad_alloc (once) and clears it.
+extern bool fail_next_new;
+
 // A test whose output (the trace lines) is captured from start to end.
 class EditTest : public ::testing::Test {
  protected:
@@ -70,6 +73,14 @@ class EditTest : public ::testing::Test {
 
   std::unique_ptr<fx::capture> cap_;
 };
+
+// Whether a parent of one tag holds a child of the other in a single field
+// (obj to shape, mat or anim; shape to mat; part to mat).
+inline bool single_link_pair(uint32_t parent, uint32_t child) {
+  return (parent == 0x00020100 && (child == 0x00030100 || child == 0x000a0100 ||
+                                   child == 0x000c0100)) ||
+         ((parent == 0x00030100 || parent == 0x00090100) && child == 0x000a0100);
+}
 
 // Every link the tables hold, one "parent child" line each (objects' parent
 // links as "obj_c ^ obj_p"), sorted.

@@ -1,5 +1,6 @@
 // Node names (tagofnd, indexofnd) and record names (addVeldNode, set_node_name).
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "edit_support.h"
@@ -58,9 +59,7 @@ TEST(NodeNames, SingleLinkPairs) {
   int pairs = 0;
   for (uint32_t p : kinds)
     for (uint32_t c : kinds) {
-      const bool single = (p == 0x00020100 && (c == 0x00030100 || c == 0x000a0100 ||
-                                               c == 0x000c0100)) ||
-                          ((p == 0x00030100 || p == 0x00090100) && c == 0x000a0100);
+      const bool single = single_link_pair(p, c);
       EXPECT_EQ(isOnly1child(p, c), single ? 1 : 0) << std::hex << p << " " << c;
       pairs += single;
     }
@@ -197,6 +196,61 @@ TEST_F(RecordNames, AFileWithoutNamesGetsANameList) {
   EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
   EXPECT_EQ(name_of(0), "first");
   EXPECT_EQ(name_of(1), "second");
+}
+
+// The table allocator lets this many allocations through, then fails.
+int allocations_left = 0;
+void *counted_alloc(size_t n) { return allocations_left-- > 0 ? std::malloc(n) : nullptr; }
+
+// A rename that runs out of memory changes nothing, and returns the index it
+// was given: a caller storing the result in the record's name index keeps the
+// record's name (a record without one stays without).
+struct alloc_failure {
+  const char *what;
+  const char *text;
+  int index;
+  int allow;  // allocations that succeed before the failing one
+  bool record_array;  // the name record array's growth fails instead
+};
+const alloc_failure kAllocFailures[] = {
+    {"longer name: its string", "a much longer name", 1, 0, false},
+    {"new record: its string", "a much longer name", -1, 0, false},
+    {"new record: the size table, after the string", "a much longer name", -1, 1, false},
+    {"new record: its first word, after the string", "a much longer name", -1, 2, false},
+    {"new record with a short name: the size table", "x", -1, 0, false},
+    {"new record: the record array", "x", -1, INT_MAX, true},
+    {"new record: the record array, after the string", "a much longer name", -1, INT_MAX, true},
+};
+
+TEST_F(RecordNames, ARenameWithoutMemoryKeepsTheName) {
+  for (const alloc_failure &c : kAllocFailures) {
+    SCOPED_TRACE(c.what);
+    load(named_scene(true));
+    veldname.shrink_to_fit();  // a new record needs a new block
+    ASSERT_EQ(veldname.capacity(), veldname.size());
+    const fx::bytes before = serialise();
+    take_err();
+
+    int name_index = c.index;
+    allocations_left = c.allow;
+    const veld_alloc_fn old = linkedit_set_allocator(counted_alloc);
+    fail_next_new = c.record_array;
+    name_index = set_node_name(c.text, name_index);
+    const bool new_failed = c.record_array && !fail_next_new;
+    fail_next_new = false;
+    linkedit_set_allocator(old);
+
+    EXPECT_EQ(name_index, c.index);
+    if (c.record_array) {
+      EXPECT_TRUE(new_failed) << "the record array did not grow";
+    }
+    EXPECT_EQ(serialise(), before);
+    EXPECT_NE(take_err(), "");
+    EXPECT_EQ(name_of(1), "abcdefg");
+    // With memory again the same rename goes through.
+    EXPECT_EQ(set_node_name(c.text, c.index), c.index == -1 ? 2 : c.index);
+    veld_release();
+  }
 }
 
 TEST_F(RecordNames, RefusalsChangeNothing) {

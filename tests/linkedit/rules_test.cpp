@@ -1,7 +1,10 @@
 // The rule matrix of link editing: what each parent/child pair accepts for
 // add, move (same parent, other child; same child, other parent) and delete,
-// with the limits, the sizes kept exact and failed allocations.
+// by hand-picked cases and for every kind against every kind, with the
+// limits, the sizes kept exact, indices outside their lists and failed
+// allocations.
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "edit_support.h"
@@ -50,22 +53,62 @@ fx::file matrix_scene() {
 }
 
 struct edit_case {
-  const char *what;
+  std::string what;
   char op;  // 'a' add (parent, child), 'm' move (old parent, old child, new parent, new child), 'd' delete
-  std::vector<const char *> nodes;
+  std::vector<std::string> nodes;
   int ret;
   std::vector<std::string> removed = {}, added = {};  // links, as table_links() writes them
   const char *trace = nullptr;              // a line the operation must print
+  std::string out = {};                     // all it must print, when given
 };
 
 int run(const edit_case &c) {
   const auto &n = c.nodes;
   switch (c.op) {
-    case 'a': return veld_add_link(n[0], n[1]);
-    case 'm': return veld_modify_link(n[0], n[1], n[2], n[3]);
-    default: return veld_delete_link(n[0], n[1]);
+    case 'a': return veld_add_link(n[0].c_str(), n[1].c_str());
+    case 'm': return veld_modify_link(n[0].c_str(), n[1].c_str(), n[2].c_str(), n[3].c_str());
+    default: return veld_delete_link(n[0].c_str(), n[1].c_str());
   }
 }
+
+// Runs one edit on a scene: it returns what it must and prints its trace; a
+// refusal leaves the serialised tables identical, and an accepted edit
+// changes exactly its links and leaves a file that reads back clean.
+class EditCaseTest : public EditTest {
+ protected:
+  void check(const fx::file &scene, const edit_case &c) {
+    SCOPED_TRACE(c.what);
+    load(scene);
+    const fx::bytes before = serialise();
+    std::vector<std::string> expected = table_links();
+    for (const std::string &l : c.removed) {
+      auto at = std::find(expected.begin(), expected.end(), l);
+      ASSERT_NE(at, expected.end()) << "fixture lacks " << l;
+      expected.erase(at);
+    }
+    expected.insert(expected.end(), c.added.begin(), c.added.end());
+    std::sort(expected.begin(), expected.end());
+
+    take_out();
+    EXPECT_EQ(run(c), c.ret);
+    const std::string out = take_out();
+    if (c.trace) {
+      EXPECT_NE(out.find(c.trace), std::string::npos) << out;
+    }
+    if (!c.out.empty()) {
+      EXPECT_EQ(out, c.out);
+    }
+    if (c.ret == 0) {
+      EXPECT_EQ(serialise(), before) << "a refusal changed the tables";
+      return;
+    }
+    EXPECT_EQ(table_links(), expected);
+    const reread r = write_and_read();
+    EXPECT_FALSE(r.fatal);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
+  }
+};
 
 const edit_case kCases[] = {
     // ---- add
@@ -228,45 +271,333 @@ const edit_case kCases[] = {
     {"parent past the list", 'd', {"mat_3", "tex_0"}, 0},
 };
 
-class Rules : public EditTest, public ::testing::WithParamInterface<edit_case> {};
+class Rules : public EditCaseTest, public ::testing::WithParamInterface<edit_case> {};
 
-TEST_P(Rules, ChangesExactlyItsLinks) {
-  const edit_case &c = GetParam();
-  load(matrix_scene());
-  const fx::bytes before = serialise();
-  std::vector<std::string> expected = table_links();
-  for (const std::string &l : c.removed) {
-    auto at = std::find(expected.begin(), expected.end(), l);
-    ASSERT_NE(at, expected.end()) << "fixture lacks " << l;
-    expected.erase(at);
-  }
-  expected.insert(expected.end(), c.added.begin(), c.added.end());
-  std::sort(expected.begin(), expected.end());
-
-  take_out();
-  EXPECT_EQ(run(c), c.ret);
-  const std::string out = take_out();
-  if (c.trace) {
-    EXPECT_NE(out.find(c.trace), std::string::npos) << out;
-  }
-  if (c.ret == 0) {
-    EXPECT_EQ(serialise(), before) << "a refusal changed the tables";
-    return;
-  }
-  EXPECT_EQ(table_links(), expected);
-  const reread r = write_and_read();
-  EXPECT_FALSE(r.fatal);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
-}
+TEST_P(Rules, ChangesExactlyItsLinks) { check(matrix_scene(), GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, Rules, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<edit_case> &i) {
                            std::string s = std::to_string(i.index) + "_";
-                           for (const char *p = i.param.what; *p; ++p)
-                             s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           for (char ch : i.param.what)
+                             s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return s;
                          });
+
+// ---------------------------------------------------------------- every kind by every kind
+
+enum kind { k_scene, k_obj, k_shape, k_part, k_mat, k_tex, k_anim, k_cam, k_light, k_env, k_lod,
+            k_kinds };
+const struct {
+  const char *prefix;
+  uint32_t tag;  // 0: a node without a record
+} kKind[k_kinds] = {{"scene", 0x00010000}, {"obj", 0x00020100},   {"shape", 0x00030100},
+                    {"part", 0x00090100},  {"mat", 0x000a0100},   {"tex", 0x000b0100},
+                    {"anim", 0x000c0100},  {"cam", 0x000e0100},   {"light", 0x000f0100},
+                    {"env", 0x00100100},   {"lod", 0}};
+
+// Three records of every kind (objects four, the scene one), linked as:
+//   scene: obj 0, light 0, cam 0, env 0
+//   obj 0: child obj 3, shape 0, mat 0, anim 0
+//   shape 0: mat 0, part 0;  part 0: mat 0;  mat 0: tex 0
+// Record 0 of a kind holds its links, and is the child its parent holds
+// (obj 3 under obj 0); record 1 is linked to nothing; record 2 holds nothing.
+fx::file kind_scene() {
+  fx::file f;
+  f.scene.obj = {0};
+  f.scene.light = {0};
+  f.scene.cam = {0};
+  f.scene.env = {0};
+  std::vector<fx::obj> o(4);
+  o[0].child_link = {3};
+  o[0].shape_link = 0, o[0].mat_link = 0, o[0].anim_link = 0;
+  o[3].parent_link = 0;
+  f.obj = fx::list_of(o);
+  std::vector<fx::shape> s(3);
+  s[0].mat_link = 0;
+  s[0].part_link = {0};
+  f.shape = fx::list_of(s);
+  std::vector<fx::part> p(3);
+  p[0].mat = 0;
+  f.part = fx::list_of(p);
+  std::vector<fx::mat> m(3);
+  m[0].tex_index = {0};
+  f.mat = fx::list_of(m);
+  f.tex = fx::list_of(std::vector<fx::tex>(3));
+  f.anim = fx::list_of(std::vector<fx::anim>(3));
+  f.cam = fx::list_of(std::vector<fx::cam>(3));
+  f.light = fx::list_of(std::vector<fx::light>(3));
+  f.env = fx::list_of(std::vector<fx::env>(3));
+  return f;
+}
+
+struct nd {
+  kind k;
+  int i;
+  std::string name() const { return std::string(kKind[k].prefix) + "_" + std::to_string(i); }
+};
+nd holder(kind p) { return {p, 0}; }
+nd held(kind p, kind c) { return {c, p == k_obj && c == k_obj ? 3 : 0}; }
+nd unlinked(kind c) { return {c, c == k_scene ? 0 : 1}; }
+nd empty_parent(kind p) { return {p, p == k_scene ? 0 : 2}; }
+
+// The links an arc stands for, as table_links() writes them.
+using links = std::vector<std::string>;
+links arc(const nd &p, const nd &c) {
+  links r = {p.name() + " " + c.name()};
+  if (p.k == k_obj && c.k == k_obj) r.push_back(c.name() + " ^ " + p.name());
+  return r;
+}
+links only_if(bool b, links l) { return b ? l : links{}; }
+
+bool single(kind p, kind c) { return single_link_pair(kKind[p].tag, kKind[c].tag); }
+
+// The pairs each entry point accepts; every other pair is refused.
+struct pair_rule {
+  kind parent, child;
+  bool add, same_parent, remove;
+};
+const pair_rule kPairRules[] = {
+    {k_scene, k_obj, true, true, true},  {k_scene, k_light, false, true, false},
+    {k_obj, k_obj, true, true, true},    {k_obj, k_shape, true, true, true},
+    {k_obj, k_mat, true, true, true},    {k_obj, k_anim, true, true, true},
+    {k_shape, k_mat, true, true, true},  {k_part, k_mat, true, true, true},
+    {k_mat, k_tex, true, true, true},
+};
+pair_rule rule_of(kind p, kind c) {
+  for (const pair_rule &r : kPairRules)
+    if (r.parent == p && r.child == c) return r;
+  return {p, c, false, false, false};
+}
+
+// Same child, other parent: whether a child of kind c moves from a parent of
+// kind op to one of kind np. A node without a record is refused everywhere.
+bool moves(kind op, kind np, kind c) {
+  if (op == k_lod || np == k_lod || c == k_lod) return false;
+  if (np == k_scene) return c == k_obj && op == k_obj;
+  if (np == k_obj && c == k_obj) return op == k_obj || op == k_scene;
+  if (np == k_mat && c == k_tex) return true;  // it leaves a material parent
+  // A single field moves from a parent that holds this kind in one too.
+  return single(np, c) && single(op, c);
+}
+
+std::string node_trace(const nd &n) {
+  return std::string(kKind[n.k].prefix) + " \n" + std::to_string(n.i) + "\n";
+}
+std::string tag_line(const char *form, const nd &n) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, form, kKind[n.k].tag, n.i);
+  return buf;
+}
+std::string add_out(const nd &p, const nd &c) {
+  return "parent = " + p.name() + ", child = " + c.name() + "\n" + node_trace(p) + node_trace(c) +
+         tag_line(" parent = %0#10x, %d\n", p) + tag_line(" child  = %0#10x, %d\n", c);
+}
+std::string modify_out(const nd &op, const nd &oc, const nd &np, const nd &nc) {
+  return "old parent = " + op.name() + ", old child = " + oc.name() + "\n" +
+         "new parent = " + np.name() + ", new child = " + nc.name() + "\n" + node_trace(op) +
+         node_trace(oc) + node_trace(np) + node_trace(nc) +
+         tag_line("old parent = %0#10x, %d\n", op) + tag_line("old child  = %0#10x, %d\n", oc) +
+         tag_line("new parent = %0#10x, %d\n", np) + tag_line("new child  = %0#10x, %d\n", nc);
+}
+
+// The links of the held arc from a parent of kind p: the kind scene holds one
+// of every pair that can be edited.
+links held_arc(kind p, kind c) {
+  return only_if(rule_of(p, c).same_parent, arc(holder(p), held(p, c)));
+}
+
+std::vector<edit_case> kind_cases() {
+  std::vector<edit_case> cases;
+  for (int pi = 0; pi < k_kinds; ++pi)
+    for (int ci = 0; ci < k_kinds; ++ci) {
+      const kind p = kind(pi), c = kind(ci);
+      const pair_rule r = rule_of(p, c);
+      const std::string pair = std::string(kKind[p].prefix) + " to " + kKind[c].prefix;
+
+      // Add a child linked to nothing under a parent that holds nothing.
+      const nd ap = empty_parent(p), ac = unlinked(c);
+      cases.push_back({"add " + pair, 'a', {ap.name(), ac.name()}, r.add, {},
+                       only_if(r.add, arc(ap, ac)), nullptr, add_out(ap, ac)});
+
+      // Same parent: the held child is replaced by one linked to nothing ...
+      const nd hp = holder(p), hc = held(p, c), uc = unlinked(c);
+      cases.push_back({"same parent " + pair, 'm', {hp.name(), hc.name(), hp.name(), uc.name()},
+                       r.same_parent, only_if(r.same_parent, held_arc(p, c)),
+                       only_if(r.same_parent, arc(hp, uc)), nullptr, modify_out(hp, hc, hp, uc)});
+      // ... and a stale arc by the held child: refused with its trace.
+      if (r.same_parent) {
+        const char *line = single(p, c) ? "already linked ??\n" : "already changed ??\n";
+        cases.push_back({"same parent, stale arc " + pair, 'm',
+                         {hp.name(), uc.name(), hp.name(), hc.name()}, 0, {}, {}, nullptr,
+                         modify_out(hp, uc, hp, hc) + line});
+      }
+
+      // Same child: the held child moves to a parent of each kind that holds nothing.
+      for (int ni = 0; ni < k_kinds; ++ni) {
+        const nd to = empty_parent(kind(ni));
+        const bool ok = moves(p, to.k, c);
+        cases.push_back({"same child " + pair + ", to " + kKind[to.k].prefix, 'm',
+                         {hp.name(), hc.name(), to.name(), hc.name()}, ok,
+                         only_if(ok, held_arc(p, c)), only_if(ok, arc(to, hc)), nullptr,
+                         modify_out(hp, hc, to, hc)});
+      }
+
+      // Delete the held child.
+      cases.push_back({"delete " + pair, 'd', {hp.name(), hc.name()}, r.remove,
+                       only_if(r.remove, held_arc(p, c))});
+    }
+  return cases;
+}
+
+using KindByKind = EditCaseTest;
+
+TEST_F(KindByKind, EveryPairFollowsTheRuleMatrix) {
+  int accepted = 0;
+  for (const edit_case &c : kind_cases()) {
+    check(kind_scene(), c);
+    accepted += c.ret;
+    veld_release();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(accepted, 8 + 9 + 24 + 8);  // add, same parent, same child, delete
+}
+
+// ---------------------------------------------------------------- indices outside their lists
+
+// A tag-level call with arguments it accepts on the kind scene, and the list
+// each index argument lies in.
+struct tag_call {
+  const char *what;
+  int (*call)(const uint32_t *a);
+  std::vector<kind> lists;
+  std::vector<uint32_t> good;
+};
+const tag_call kTagCalls[] = {
+    {"add_scene_obj", [](const uint32_t *a) { return add_scene_obj(a[0]); }, {k_obj}, {1}},
+    {"add_obj_child", [](const uint32_t *a) { return add_obj_child(a[0], a[1]); },
+     {k_obj, k_obj}, {2, 1}},
+    {"add_mat_tex", [](const uint32_t *a) { return add_mat_tex(a[0], a[1]); }, {k_mat, k_tex},
+     {2, 1}},
+    {"veldAddLinkObj obj",
+     [](const uint32_t *a) { return veldAddLinkObj(VELD_OBJ_TAG, a[0], a[1]); },
+     {k_obj, k_obj}, {1, 2}},
+    {"veldAddLinkObj anim",
+     [](const uint32_t *a) { return veldAddLinkObj(VELD_ANIM_TAG, a[0], a[1]); }, {k_anim, k_obj},
+     {1, 2}},
+    {"veldAddLinkShape",
+     [](const uint32_t *a) { return veldAddLinkShape(VELD_MAT_TAG, a[0], a[1]); },
+     {k_mat, k_shape}, {1, 2}},
+    {"veldAddLinkPart", [](const uint32_t *a) { return veldAddLinkPart(VELD_MAT_TAG, a[0], a[1]); },
+     {k_mat, k_part}, {1, 2}},
+    {"veldModifyLinkScene obj",
+     [](const uint32_t *a) { return veldModifyLinkScene(VELD_OBJ_TAG, a[0], a[1]); },
+     {k_obj, k_obj}, {1, 0}},
+    {"veldModifyLinkScene light",
+     [](const uint32_t *a) { return veldModifyLinkScene(VELD_LIGHT_TAG, a[0], a[1]); },
+     {k_light, k_light}, {1, 0}},
+    {"veldModifyLinkObj obj",
+     [](const uint32_t *a) { return veldModifyLinkObj(VELD_OBJ_TAG, a[0], a[1], a[2]); },
+     {k_obj, k_obj, k_obj}, {1, 3, 0}},
+    {"veldModifyLinkObj shape",
+     [](const uint32_t *a) { return veldModifyLinkObj(VELD_SHAPE_TAG, a[0], a[1], a[2]); },
+     {k_shape, k_shape, k_obj}, {1, 0, 0}},
+    {"veldModifyLinkShape",
+     [](const uint32_t *a) { return veldModifyLinkShape(VELD_MAT_TAG, a[0], a[1]); },
+     {k_mat, k_shape}, {1, 0}},
+    {"veldModifyLinkPart",
+     [](const uint32_t *a) { return veldModifyLinkPart(VELD_MAT_TAG, a[0], a[1], a[2]); },
+     {k_mat, k_mat, k_part}, {1, 0, 0}},
+    {"veldModifyLinkMat",
+     [](const uint32_t *a) { return veldModifyLinkMat(VELD_TEX_TAG, a[0], a[1], a[2]); },
+     {k_tex, k_tex, k_mat}, {1, 0, 0}},
+    {"veldModifyLinkSceneP",
+     [](const uint32_t *a) { return veldModifyLinkSceneP(VELD_OBJ_TAG, a[0], VELD_OBJ_TAG, a[1]); },
+     {k_obj, k_obj}, {3, 0}},
+    {"veldModifyLinkObjP from an object",
+     [](const uint32_t *a) {
+       return veldModifyLinkObjP(VELD_OBJ_TAG, a[0], a[1], VELD_OBJ_TAG, a[2]);
+     },
+     {k_obj, k_obj, k_obj}, {3, 2, 0}},
+    {"veldModifyLinkObjP from the scene",
+     [](const uint32_t *a) {
+       return veldModifyLinkObjP(VELD_OBJ_TAG, a[0], a[1], VELD_SCENE_TAG, a[2]);
+     },
+     {k_obj, k_obj, k_scene}, {0, 2, 0}},
+    {"veldModifyLinkObjP material",
+     [](const uint32_t *a) {
+       return veldModifyLinkObjP(VELD_MAT_TAG, a[0], a[1], VELD_PART_TAG, a[2]);
+     },
+     {k_mat, k_obj, k_part}, {0, 2, 0}},
+    {"veldModifyLinkShapeP",
+     [](const uint32_t *a) {
+       return veldModifyLinkShapeP(VELD_MAT_TAG, a[0], a[1], VELD_OBJ_TAG, a[2]);
+     },
+     {k_mat, k_shape, k_obj}, {0, 2, 0}},
+    {"veldModifyLinkPartP",
+     [](const uint32_t *a) {
+       return veldModifyLinkPartP(VELD_MAT_TAG, a[0], a[1], VELD_SHAPE_TAG, a[2]);
+     },
+     {k_mat, k_part, k_shape}, {0, 2, 0}},
+    {"veldModifyLinkMatP from a material",
+     [](const uint32_t *a) {
+       return veldModifyLinkMatP(VELD_TEX_TAG, a[0], a[1], VELD_MAT_TAG, a[2]);
+     },
+     {k_tex, k_mat, k_mat}, {0, 2, 0}},
+    {"veldModifyLinkMatP from an object",
+     [](const uint32_t *a) {
+       return veldModifyLinkMatP(VELD_TEX_TAG, a[0], a[1], VELD_OBJ_TAG, a[2]);
+     },
+     {k_tex, k_mat, k_obj}, {1, 2, 0}},
+    {"delete_scene_obj", [](const uint32_t *a) { return delete_scene_obj(a[0]); }, {k_obj}, {0}},
+    {"delete_obj_child", [](const uint32_t *a) { return delete_obj_child(a[0], a[1]); },
+     {k_obj, k_obj}, {0, 3}},
+    {"delete_obj_shape", [](const uint32_t *a) { return delete_obj_shape(a[0]); }, {k_obj}, {0}},
+    {"delete_obj_mat", [](const uint32_t *a) { return delete_obj_mat(a[0]); }, {k_obj}, {0}},
+    {"delete_obj_anim", [](const uint32_t *a) { return delete_obj_anim(a[0]); }, {k_obj}, {0}},
+    {"delete_shape_mat", [](const uint32_t *a) { return delete_shape_mat(a[0]); }, {k_shape}, {0}},
+    {"delete_part_mat", [](const uint32_t *a) { return delete_part_mat(a[0]); }, {k_part}, {0}},
+    {"delete_mat_tex", [](const uint32_t *a) { return delete_mat_tex(a[0], a[1]); },
+     {k_mat, k_tex}, {0, 0}},
+    {"veldDeleteLinkScene",
+     [](const uint32_t *a) { return veldDeleteLinkScene(VELD_OBJ_TAG, a[0]); }, {k_obj}, {0}},
+    {"veldDeleteLinkObj obj",
+     [](const uint32_t *a) { return veldDeleteLinkObj(a[0], VELD_OBJ_TAG, a[1]); },
+     {k_obj, k_obj}, {0, 3}},
+    {"veldDeleteLinkObj mat",
+     [](const uint32_t *a) { return veldDeleteLinkObj(a[0], VELD_MAT_TAG, a[1]); },
+     {k_obj, k_mat}, {0, 0}},
+    {"veldDeleteLinkShape",
+     [](const uint32_t *a) { return veldDeleteLinkShape(a[0], VELD_MAT_TAG, a[1]); },
+     {k_shape, k_mat}, {0, 0}},
+    {"veldDeleteLinkPart",
+     [](const uint32_t *a) { return veldDeleteLinkPart(a[0], VELD_MAT_TAG, a[1]); },
+     {k_part, k_mat}, {0, 0}},
+    {"veldDeleteLinkMat",
+     [](const uint32_t *a) { return veldDeleteLinkMat(a[0], VELD_TEX_TAG, a[1]); },
+     {k_mat, k_tex}, {0, 0}},
+};
+
+// Each index argument in turn set past its list (or to a value no list
+// reaches): the call returns 0 and the tables stay byte-identical; with the
+// arguments in range it is accepted.
+TEST_F(KindByKind, TagLevelCallsRefuseIndicesOutsideTheirLists) {
+  const uint32_t kCount[k_kinds] = {1, 4, 3, 3, 3, 3, 3, 3, 3, 3, 0};
+  for (const tag_call &t : kTagCalls) {
+    SCOPED_TRACE(t.what);
+    load(kind_scene());
+    const fx::bytes before = serialise();
+    for (size_t i = 0; i < t.good.size(); ++i)
+      for (uint32_t bad : {kCount[t.lists[i]], kCount[t.lists[i]] + 1, 0x80000000u, 0xffffffffu}) {
+        std::vector<uint32_t> a = t.good;
+        a[i] = bad;
+        EXPECT_EQ(t.call(a.data()), 0) << "argument " << i << " = " << bad;
+        ASSERT_EQ(serialise(), before) << "argument " << i << " = " << bad;
+      }
+    EXPECT_EQ(t.call(t.good.data()), 1);
+    EXPECT_NE(serialise(), before);
+    veld_release();
+  }
+}
 
 // ---------------------------------------------------------------- limits
 
@@ -367,7 +698,7 @@ TEST_F(Sizes, FailedAllocationIsRefused) {
   EXPECT_EQ(veld_modify_link("obj_0", "obj_1", "obj_2", "obj_1"), 0);
   EXPECT_EQ(veld_modify_link("mat_0", "tex_0", "mat_2", "tex_0"), 0);
   EXPECT_EQ(addVeldNode(VELD_NAME_TAG), -1);
-  EXPECT_EQ(set_node_name("a longer name", 0), -1);
+  EXPECT_EQ(set_node_name("a longer name", 0), 0);  // the record keeps its name index
   EXPECT_EQ(set_node_name("x", -1), -1);
   linkedit_set_allocator(old);
   EXPECT_EQ(serialise(), before);
