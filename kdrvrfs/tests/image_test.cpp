@@ -140,6 +140,7 @@ TEST(RfsGeometry, ConversionsAcrossZoneBoundaries) {
 TEST_F(RfsImageTest, CapacitiesAcrossZonesAndAtTheEndOfTheRomArea) {
     std::string prj = project({{0, 268}, {1000, 10}}, "", 0, 1);
     ASSERT_EQ(Romfs_Format(prj.c_str()), 0);
+    verify();
     Rfs *r = init(prj);
     ASSERT_EQ(rfs_open(r, "rb"), 0);
     ASSERT_EQ(rfs_check_use_size(r), 0);
@@ -429,6 +430,7 @@ TEST_F(RfsImageTest, AbortFromTheConsoleStopsAtTheFirstItem) {
     std::string prj = project({{0, 10}}, "\"/a.bin\",$(DIR0)\"a.bin\",,,,\n");
     rec.fail_print_at = 0;  // the project line does not stop the build
     EXPECT_EQ(RomfsBuild(prj.c_str(), Recorder::message_func()), 0);
+    EXPECT_EQ(verify().entries.size(), 2u);
     rec.printed.clear();
     rec.ends = 0;
     rec.fail_print_at = 1;
@@ -500,6 +502,7 @@ TEST_F(RfsImageTest, UpdateInPlaceAndWithCompaction) {
     EXPECT_EQ(RomfsUpdate(prj.c_str(), "/nowhere/x.bin", Recorder::message_func()), -113);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(readable(rec.messages[0].text), readable(sjis("/nowhere/x.bin がプロジェクトファイルにありません\n")));
+    verify();
 }
 
 TEST_F(RfsImageTest, UpdateOfAnItemNotYetInTheImageStoresIt) {
@@ -509,6 +512,39 @@ TEST_F(RfsImageTest, UpdateOfAnItemNotYetInTheImageStoresIt) {
     ASSERT_EQ(RomfsUpdateFs(prj.c_str(), "/a.bin", Recorder::message_func()), 0);
     contents = {{"/a.bin", src_bytes("a.bin")}};
     EXPECT_EQ(verify().entries.size(), 2u);
+}
+
+// An empty file takes no space: it shares its position with the file stored
+// after it, and updates to and from 0 bytes move the others as usual.
+TEST_F(RfsImageTest, EmptySourcesAreStoredAndUpdated) {
+    source("a.bin", 10, 1);
+    source("e.bin", 0);
+    source("b.bin", 20, 2);
+    std::string prj = project({{0, 10}}, "\"/a.bin\",$(DIR0)\"a.bin\",,,,\n\"/e.bin\",$(DIR0)\"e.bin\",,,,\n"
+                                         "\"/b.bin\",$(DIR0)\"b.bin\",,,,\n");
+    ASSERT_EQ(RomfsBuild(prj.c_str(), Recorder::message_func()), 0);
+    struct Step {
+        const char *name;  // updated, or null for the build
+        std::size_t size;
+        std::map<std::string, long long> at;  // data positions afterwards
+    } steps[] = {
+        {nullptr, 0, {{"/a.bin", 0}, {"/e.bin", 16}, {"/b.bin", 16}}},
+        {"e.bin", 5, {{"/a.bin", 0}, {"/b.bin", 16}, {"/e.bin", 40}}},  // from 0 bytes: stored behind the rest
+        {"a.bin", 0, {{"/b.bin", 0}, {"/e.bin", 24}, {"/a.bin", 32}}},  // to 0 bytes: the rest moves down
+        {"a.bin", 0, {{"/b.bin", 0}, {"/e.bin", 24}, {"/a.bin", 32}}},  // 0 to 0: rewritten in place
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name ? s.name : "build");
+        if (s.name) {
+            source(s.name, s.size, 5);
+            ASSERT_EQ(RomfsUpdate(prj.c_str(), (dir.path() / "src" / s.name).string().c_str(),
+                                  Recorder::message_func()),
+                      0);
+        }
+        contents = {{"/a.bin", src_bytes("a.bin")}, {"/e.bin", src_bytes("e.bin")}, {"/b.bin", src_bytes("b.bin")}};
+        CheckedImage img = verify();
+        for (auto &[path, pos] : s.at) EXPECT_EQ(img.find(path)->datpos, pos) << path;
+    }
 }
 
 // ---- Primitives ------------------------------------------------------------------
@@ -560,6 +596,8 @@ TEST_F(RfsImageTest, FreeSpaceReportText) {
     std::string prj = project({{0, 268}, {300, 10}}, "\"/a.bin\",$(DIR0)\"a.bin\",,,,\n", 0, 1,
                               "[InitVolume]\nProtect=ON\nDC=3\n");
     ASSERT_EQ(RomfsBuild(prj.c_str(), Recorder::message_func()), 0);
+    contents = {{"/a.bin", src_bytes("a.bin")}};
+    verify();
     // A fixed creation time in the header: 2000-01-02 03:04:06.
     std::string d = read_file(layout.dirfile);
     struct tm t {};
@@ -585,6 +623,7 @@ TEST_F(RfsImageTest, FreeSpaceReportText) {
               "      Total  ----- -----   278    5468560       1008    5467552\n");
     EXPECT_EQ(rec.printed[0], "    Disk-ID : kdrv-Multi");  // one console call per piece
     EXPECT_EQ(rec.ends, 2);
+    verify();
 }
 
 }  // namespace
