@@ -135,6 +135,12 @@ TEST(RfsGeometry, ConversionsAcrossZoneBoundaries) {
     // The end of the ROM area is a position: (LBA count, 0) is the closing row's offset.
     ASSERT_EQ(lba_position(&r, 1418, 0, &p), 0);
     EXPECT_EQ(p, 26014080);
+    // A byte may run forward past its LBA's zone, never back before it.
+    ASSERT_EQ(lba_position(&r, 269, -18360, &p), 0);
+    EXPECT_EQ(p, 5284960);
+    EXPECT_EQ(lba_position(&r, 269, -18361, &p), RFS_ERR_CONV_LBA_OFFS);
+    EXPECT_EQ(lba_of_position(&r, 268, -1, &lba), RFS_ERR_CONV_LBA_OFFS);
+    EXPECT_EQ(lba_position(&r, 0, -1, &p), RFS_ERR_CONV_LBA_OFFS);
 }
 
 TEST_F(RfsImageTest, CapacitiesAcrossZonesAndAtTheEndOfTheRomArea) {
@@ -200,55 +206,88 @@ TEST_F(RfsImageTest, FormatOneAndTwoDirectoryBlocks) {
 }
 
 TEST_F(RfsImageTest, SectionChecks) {
+    const char *overlap = "%s と %s の LBA 指定がオーバーラップしています\n";
     struct Case {
         std::vector<Dat> dats;
         int type, bc, code;
-        const char *message;  // UTF-8, with the data file names as %s
+        const char *message;  // UTF-8, with the names of the data files as %s
+        int named;            // the data file a one-name message names
+        const char *last_lbas = nullptr;  // LbaEnd debug values of an overlap
     } cases[] = {
-        {{{0, 100}, {99, 22}}, 0, 1, -118, "%s と %s の LBA 指定がオーバーラップしています\n"},
-        {{{0, 100}, {100, 21}}, 0, 1, 0, nullptr},
-        {{{0, 100}, {50, 0}}, 0, 1, -118, "%s と %s の LBA 指定がオーバーラップしています\n"},
+        {{{0, 100}, {99, 22}}, 0, 1, -118, overlap, 0, "99 120"},
+        {{{0, 100}, {100, 21}}, 0, 1, 0, nullptr, 0},
+        {{{0, 100}, {50, 0}}, 0, 1, -118, overlap, 0},
         // Ranges reaching into the directory area or past the ROM area.
-        {{{1400, 17}}, 0, 1, 0, nullptr},
-        {{{1400, 18}}, 0, 1, -118, "%s の LBA 指定 (1400 から 1417) がデータ領域 (0 から 1416) の外にあります\n"},
-        {{{1400, 17}}, 0, 2, -118, "%s の LBA 指定 (1400 から 1416) がデータ領域 (0 から 1415) の外にあります\n"},
-        {{{0, 10}}, 7, 1, -112, "知らないディスクタイプです Type=7\n"},
-        {{{0, 10}}, 0, 0, -118, "ディレクトリ領域の LBA 数が不正です BC=0\n"},
-        {{{0, 10}}, 0, 1419, -118, "ディレクトリ領域の LBA 数が不正です BC=1419\n"},
+        {{{1400, 17}}, 0, 1, 0, nullptr, 0},
+        {{{1400, 18}}, 0, 1, -118, "%s の LBA 指定 (1400 から 1417) がデータ領域 (0 から 1416) の外にあります\n", 0},
+        {{{1400, 17}}, 0, 2, -118, "%s の LBA 指定 (1400 から 1416) がデータ領域 (0 から 1415) の外にあります\n", 0},
+        {{{-5, 10}}, 0, 1, -118, "%s の LBA 指定 (-5 から 4) がデータ領域 (0 から 1416) の外にあります\n", 0},
+        // LbaTop + LbaSiz beyond 32 bits, in either position of the list.
+        {{{0, 10}, {2147483647, 1}}, 0, 1, -118,
+         "%s の LBA 指定 (2147483647 から 2147483647) がデータ領域 (0 から 1416) の外にあります\n", 1},
+        {{{2000000000, 2000000000}, {0, 10}}, 0, 1, -118,
+         "%s の LBA 指定 (2000000000 から 3999999999) がデータ領域 (0 から 1416) の外にあります\n", 0},
+        {{{0, 2147483647}}, 0, 1, -118, "%s の LBA 指定 (0 から 2147483646) がデータ領域 (0 から 1416) の外にあります\n", 0},
+        {{{0, 100}, {50, 2147483647}}, 0, 1, -118, overlap, 0, "99 2147483696"},
+        {{{0, 10}}, 7, 1, -112, "知らないディスクタイプです Type=7\n", 0},
+        {{{0, 10}}, 0, 0, -118, "ディレクトリ領域の LBA 数が不正です BC=0\n", 0},
+        {{{0, 10}}, 0, 1419, -118, "ディレクトリ領域の LBA 数が不正です BC=1419\n", 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.message ? c.message : "fits");
+        SCOPED_TRACE(testing::Message() << c.dats.back().top << "+" << c.dats.back().siz << " bc " << c.bc);
         std::filesystem::remove(dir.path() / "img.dir");
         rec.messages.clear();
+        rec.debug.clear();
         std::string prj = project(c.dats, "", c.type, c.bc);
         EXPECT_EQ(Romfs_Format(prj.c_str()), c.code);
-        if (c.message) {
-            char want[512];
-            std::string m = sjis(c.message);
-            if (c.dats.size() == 2)
-                std::snprintf(want, sizeof want, m.c_str(), layout.datfiles[0].path.c_str(), layout.datfiles[1].path.c_str());
-            else
-                std::snprintf(want, sizeof want, m.c_str(), layout.datfiles[0].path.c_str());
-            ASSERT_EQ(rec.messages.size(), 1u);
-            EXPECT_EQ(readable(rec.messages[0].text), readable(want));
-            EXPECT_EQ(rec.messages[0].code, c.code);
-            EXPECT_FALSE(std::filesystem::exists(dir.path() / "img.dir"));  // refused before writing
+        if (!c.message) {
+            verify();
+            continue;
+        }
+        char want[512];
+        std::string m = sjis(c.message);
+        if (m.find("%s") != m.rfind("%s"))
+            std::snprintf(want, sizeof want, m.c_str(), layout.datfiles[0].path.c_str(), layout.datfiles[1].path.c_str());
+        else
+            std::snprintf(want, sizeof want, m.c_str(), layout.datfiles[static_cast<std::size_t>(c.named)].path.c_str());
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(readable(rec.messages[0].text), readable(want));
+        EXPECT_EQ(rec.messages[0].code, c.code);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "img.dir"));  // refused before writing
+        if (c.last_lbas) {
+            std::string ends;
+            for (const std::string &line : rec.debug)
+                if (line.rfind(" LbaEnd=", 0) == 0) ends += (ends.empty() ? "" : " ") + line.substr(8, line.size() - 9);
+            EXPECT_EQ(ends, c.last_lbas);
         }
     }
 }
 
-TEST_F(RfsImageTest, DirectoryFileAndDataFileOnOneHostPathAreRefused) {
-    std::string prj = project({{0, 10}}, "");
-    std::string text = read_file(prj);
-    // The data file named through a different spelling of the same path.
-    std::string other = (dir.path() / "." / "img.dir").string();
-    text.replace(text.find(layout.datfiles[0].path), layout.datfiles[0].path.size(), other);
-    dir.write("p.prj", text);
-    EXPECT_EQ(Romfs_Format(prj.c_str()), -118);
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(readable(rec.messages[0].text),
-              readable(sjis(other + " がディレクトリエントリファイルとデータファイルに重複して指定されています\n")));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "img.dir"));
+TEST_F(RfsImageTest, TwoSectionsOnOneHostFileAreRefused) {
+    struct Case {
+        const char *what;
+        std::vector<Dat> dats;
+        std::string other;    // file name the last data file gets instead of its own
+        const char *message;  // UTF-8, after the name
+    } cases[] = {
+        {"directory entry file", {{0, 10}}, "img.dir", " がディレクトリエントリファイルとデータファイルに重複して指定されています\n"},
+        {"two data files", {{0, 10}, {10, 10}}, "d0.dat", " が複数のデータファイルに重複して指定されています\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.messages.clear();
+        std::string prj = project(c.dats, "");
+        std::string text = read_file(prj);
+        // The last data file named through a different spelling of the other path.
+        const std::string &own = layout.datfiles.back().path;
+        std::string other = (dir.path() / "." / c.other).string();
+        text.replace(text.find(own), own.size(), other);
+        dir.write("p.prj", text);
+        EXPECT_EQ(Romfs_Format(prj.c_str()), -118);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(readable(rec.messages[0].text), readable(sjis(other + c.message)));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "img.dir"));
+    }
 }
 
 TEST_F(RfsImageTest, DamagedHeadersAndFilesFailWithAMessage) {
