@@ -18,6 +18,7 @@
 namespace {
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
+constexpr int kLastDirIndex = 0xFFFD;  // highest entry index a directory can have
 constexpr std::size_t kStreamBuffer = 131072;
 constexpr std::size_t kChunk = 65536;
 
@@ -80,6 +81,7 @@ void display_name(char out[27], const DirEntry *e) {
 // Index of the entry named `component` in directory dir, -113 or -1.
 int lookup(Rfs *rfs, int dir, const std::string &component, DirEntry *out) {
     char name[27];
+    if (dir > kLastDirIndex) return RFS_ERR_NOT_FOUND;  // no pdir can name it
     for (int i = 0; i < rfs->entry_count; ++i) {
         DirEntry e;
         if (read_entry(rfs, i, &e) != 0) return -1;
@@ -288,8 +290,10 @@ int shift_entries(Rfs *rfs, const DatFile *d, long long after, long long delta) 
 }
 
 // The parent directory's index and a free slot for a new entry, or an error
-// code with its message.
-int parent_and_slot(Rfs *rfs, const std::string &parent, int *slot) {
+// code with its message. A directory is named by its index in 16-bit fields
+// (its own lba, its children's pdir), and 0xFFFE is the root's parent: a
+// directory cannot live in a slot from 0xFFFE up, nor have children there.
+int parent_and_slot(Rfs *rfs, const std::string &parent, bool for_directory, int *slot) {
     DirEntry pe;
     int parent_index = search(rfs, &pe, parent.c_str());
     if (parent_index < 0) {
@@ -297,6 +301,8 @@ int parent_and_slot(Rfs *rfs, const std::string &parent, int *slot) {
         return RFS_ERR_NOT_FOUND;
     }
     *slot = find_free_entry(rfs);
+    if (*slot >= 0 && (parent_index > kLastDirIndex || (for_directory && *slot > kLastDirIndex)))
+        *slot = RFS_ERR_DIR_FULL;
     if (*slot < 0) {
         if (*slot == RFS_ERR_DIR_FULL) rfs_errmsg(RFS_ERR_DIR_FULL, RFS_T_DIR_AREA_FULL);
         return *slot;
@@ -320,7 +326,7 @@ int add_file(Rfs *rfs, const char *path, const char *source, int attr, const cha
     std::string parent, name;
     split_parent(path, parent, name);
     int slot;
-    int parent_index = parent_and_slot(rfs, parent, &slot);
+    int parent_index = parent_and_slot(rfs, parent, false, &slot);
     if (parent_index < 0) return parent_index;
     int res = rfs_check_use_size(rfs);
     if (res != 0) return res;
@@ -432,7 +438,7 @@ int make_directory(Rfs *rfs, const char *path, int attr, const char *ccode, cons
         return RFS_ERR_INV_NAME;
     }
     int slot;
-    int parent_index = parent_and_slot(rfs, parent, &slot);
+    int parent_index = parent_and_slot(rfs, parent, true, &slot);
     if (parent_index < 0) return parent_index;
     MfsTime now = rfs_TimeMfs();
     e = DirEntry{};

@@ -586,6 +586,51 @@ TEST_F(RfsImageTest, EmptySourcesAreStoredAndUpdated) {
     }
 }
 
+// Directories are named by 16-bit indices (a directory's lba, its children's
+// pdir), and 0xFFFE stands for the root's parent: the slots from 0xFFFE up can
+// hold files of directories below them, never a directory or its children.
+TEST_F(RfsImageTest, DirectoriesNeedAnIndexBelow0xFFFE) {
+    std::string f = source("f.bin", 8);
+    std::string prj = project({{0, 10}}, "", 0, 172);
+    ASSERT_EQ(Romfs_Format(prj.c_str()), 0);
+    Rfs *r = init(prj);
+    ASSERT_EQ(r->entry_count, 172 * 382 - 1);
+    // Slots 1 to 0xFFFD: empty files in the root.
+    ASSERT_EQ(rfs_open(r, "r+b"), 0);
+    DirEntry e{};
+    _set_be_16(e.flags, 0x6000);
+    std::memcpy(e.ccode, "01", 2);
+    std::memcpy(e.gcode, "ABCD", 4);
+    e.name[0] = 'e';
+    for (int i = 1; i <= 0xFFFD; ++i) ASSERT_EQ(write_entry(r, i, &e), 0);
+    rfs_close(r);
+    verify();
+
+    std::string before = snapshot();
+    EXPECT_EQ(rfs_mkdir(r, "/z"), -115);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(readable(rec.messages[0].text), readable(sjis("ファイル管理領域に空きがありません\n")));
+    EXPECT_EQ(rec.messages[0].code, -115);
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(rfs_write(r, "/f.bin", f.c_str()), 0);
+    contents = {{"/f.bin", src_bytes("f.bin")}};
+    EXPECT_EQ(verify().find("/f.bin")->index, 0xFFFE);
+
+    // A damaged image with a directory in slot 0xFFFF: nothing is stored in it.
+    ASSERT_EQ(rfs_open(r, "r+b"), 0);
+    e = DirEntry{};
+    _set_be_16(e.flags, 0xA000);
+    _set_be_16(e.lba, 0xFFFF);
+    e.name[0] = 'y';
+    ASSERT_EQ(write_entry(r, 0xFFFF, &e), 0);
+    rfs_close(r);
+    before = snapshot();
+    rec.messages.clear();
+    EXPECT_EQ(rfs_write(r, "/y/g.bin", f.c_str()), -115);
+    EXPECT_EQ(message_codes(), std::vector<int>{-115});
+    EXPECT_EQ(snapshot(), before);
+}
+
 // ---- Primitives ------------------------------------------------------------------
 
 TEST_F(RfsImageTest, SearchWriteMkdirAndChmod) {

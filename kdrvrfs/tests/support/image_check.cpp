@@ -180,6 +180,7 @@ CheckedImage check_image(const Layout &layout, const std::map<std::string, std::
             }
         }
         if (is_dir) {
+            if (i > 0xFFFD) problem(at + "directory in a slot past 0xFFFD");
             if (e.size || e.offset || e.copy_count || p[36] || e.lba != static_cast<unsigned>(i))
                 problem(at + "directory fields");
         } else if (is_file) {
