@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -542,6 +543,66 @@ TEST_F(RfsImageTest, UpdateInPlaceAndWithCompaction) {
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(readable(rec.messages[0].text), readable(sjis("/nowhere/x.bin がプロジェクトファイルにありません\n")));
     verify();
+}
+
+// An update that fails leaves the image byte for byte as it was: the source,
+// the data files and the new places are all checked before the first byte moves.
+TEST_F(RfsImageTest, FailedUpdatesLeaveTheImageAsItWas) {
+    std::string prj = project({{0, 1}, {1, 1}}, "\"/a.bin\",$(DIR0)\"a.bin\",,,,\n\"/b.bin\",$(DIR0)\"b.bin\",,,,\n"
+                                                "\"/c.bin\",$(DIR0)\"c.bin\",,,,\n");
+    std::string a = (dir.path() / "src" / "a.bin").string(), d1 = layout.datfiles[1].path;
+    struct Case {
+        const char *what;
+        std::size_t new_size;         // of a.bin, stored with 100 bytes
+        std::function<void()> spoil;  // after the build
+        int code;
+        std::string message;
+    } cases[] = {
+        // Only d1 has room for the new size; compaction of d0 must not start.
+        {"target data file cannot be opened", 19700,
+         [&] {
+             std::filesystem::remove(d1);
+             std::filesystem::create_directory(d1);
+         },
+         -107, "データファイル '" + d1 + "' がオープンできません\n"},
+        // The source loses bytes after it was measured.
+        {"source shorter than measured", 200,
+         [&] {
+             rec.on_debug_line = [&](const std::string &line) {
+                 if (line == "check new pos !\n") std::filesystem::resize_file(a, 10);
+             };
+         },
+         -123, "ファイル '" + a + "' 読み込みエラー\n"},
+        // b.bin starts at 50, inside the 104 bytes of a.bin that are given up:
+        // moved down by 104 it would land before the data file.
+        {"a later file starts inside the updated one", 200,
+         [&] {
+             std::string d = read_file(layout.dirfile);
+             d[48 + 2 * 48 + 42] = 0, d[48 + 2 * 48 + 43] = 50;
+             dir.write("img.dir", d);
+         },
+         -120, "ファイルシステムが壊れています\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(d1);
+        source("a.bin", 100, 1);
+        source("b.bin", 50, 2);
+        source("c.bin", 30, 3);
+        ASSERT_EQ(RomfsBuild(prj.c_str(), Recorder::message_func()), 0);
+        contents = {{"/a.bin", src_bytes("a.bin")}, {"/b.bin", src_bytes("b.bin")}, {"/c.bin", src_bytes("c.bin")}};
+        verify();
+        source("a.bin", c.new_size, 4);
+        c.spoil();
+        std::string before = snapshot();
+        rec.messages.clear();
+        EXPECT_EQ(RomfsUpdateFs(prj.c_str(), "/a.bin", Recorder::message_func()), c.code);
+        rec.on_debug_line = nullptr;
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(readable(rec.messages[0].text), readable(sjis(c.message)));
+        EXPECT_EQ(rec.messages[0].code, c.code);
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST_F(RfsImageTest, UpdateOfAnItemNotYetInTheImageStoresIt) {
