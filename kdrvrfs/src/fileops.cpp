@@ -18,6 +18,7 @@
 namespace {
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
+constexpr int kLastDirIndex = 0xFFFD;  // highest entry index a directory can have
 constexpr std::size_t kStreamBuffer = 131072;
 constexpr std::size_t kChunk = 65536;
 
@@ -80,6 +81,7 @@ void display_name(char out[27], const DirEntry *e) {
 // Index of the entry named `component` in directory dir, -113 or -1.
 int lookup(Rfs *rfs, int dir, const std::string &component, DirEntry *out) {
     char name[27];
+    if (dir > kLastDirIndex) return RFS_ERR_NOT_FOUND;  // no pdir can name it
     for (int i = 0; i < rfs->entry_count; ++i) {
         DirEntry e;
         if (read_entry(rfs, i, &e) != 0) return -1;
@@ -136,6 +138,19 @@ struct Place {
     int offset;
 };
 
+// The LBA and the offset within its block of position pos of data file d.
+int place_at(Rfs *rfs, DatFile *d, long long pos, Place *place) {
+    long long p, lba_pos;
+    int res = lba_of_position(rfs, d->top, pos, &place->lba);
+    if (res == 0) res = lba_position(rfs, d->top, pos, &p);
+    if (res == 0) res = lba_position(rfs, place->lba, 0, &lba_pos);
+    if (res != 0) return res;
+    place->datfile = d;
+    place->pos = pos;
+    place->offset = static_cast<int>(p - lba_pos);
+    return 0;
+}
+
 // The first data file with room for size bytes; "room" is strict: a file as
 // large as the remaining space does not fit.
 int find_free_space(Rfs *rfs, long long size, Place *place) {
@@ -143,17 +158,7 @@ int find_free_space(Rfs *rfs, long long size, Place *place) {
     for (DatFile *d = rfs->datlist; d; d = d->next) {
         long long free_bytes = static_cast<long long>(d->capacity) - d->use;
         if (free_bytes > largest) largest = free_bytes;
-        if (d->use + size < d->capacity) {
-            long long p, lba_pos;
-            int res = lba_of_position(rfs, d->top, d->use, &place->lba);
-            if (res == 0) res = lba_position(rfs, d->top, d->use, &p);
-            if (res == 0) res = lba_position(rfs, place->lba, 0, &lba_pos);
-            if (res != 0) return res;
-            place->datfile = d;
-            place->pos = d->use;
-            place->offset = static_cast<int>(p - lba_pos);
-            return 0;
-        }
+        if (d->use + size < d->capacity) return place_at(rfs, d, d->use, place);
     }
     rfs_errmsg(RFS_ERR_DATFILE_FULL, RFS_T_DATA_FULL, static_cast<int>(largest));
     return RFS_ERR_DATFILE_FULL;
@@ -165,20 +170,22 @@ long long source_size(const char *path) {
     return static_cast<long long>(st.st_size);
 }
 
-// Opens a host source file for reading; only a regular file can be copied.
-int open_source(const char *path, FilePtr &out) {
+// Reads a host source whole: exactly the `size` bytes measured before (a
+// source that grew since gives only those). Only a regular file can be read.
+// Reading it before anything is written means that a source that cannot be
+// read, or turns out shorter, leaves the image as it was.
+int read_source(const char *path, long long size, std::vector<char> &out) {
     struct stat st;
-    std::FILE *fp = std::fopen(path, "rb");
-    if (fp && (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode))) {
-        std::fclose(fp);
-        fp = nullptr;
-    }
-    if (!fp) {
+    FilePtr src(std::fopen(path, "rb"), std::fclose);
+    if (!src || fstat(fileno(src.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
         rfs_errmsg(RFS_ERR_FILE_OPEN, RFS_T_SRC_OPEN, path);
         return RFS_ERR_FILE_OPEN;
     }
-    out.reset(fp);
-    if (std::setvbuf(fp, nullptr, _IOFBF, kStreamBuffer) != 0) return -1;
+    out.resize(static_cast<std::size_t>(size));
+    if (!out.empty() && std::fread(out.data(), 1, out.size(), src.get()) != out.size()) {
+        rfs_errmsg(RFS_ERR_FILE_READ, RFS_T_SRC_READ, path);
+        return RFS_ERR_FILE_READ;
+    }
     return 0;
 }
 
@@ -198,98 +205,88 @@ int datfile_write_error(const DatFile *d) {
     return RFS_ERR_DATFILE_WRITE;
 }
 
-// Copies exactly `size` bytes of an open source to position pos of a data
-// file: a source that changed since it was measured must not spill into the
-// space of the next file.
-int copy_into_datfile(const DatFile *d, long long pos, std::FILE *src, const char *src_path, long long size) {
-    FilePtr out(nullptr, std::fclose);
-    int res = open_datfile(d, out);
-    if (res != 0) return res;
-    if (std::fseek(out.get(), static_cast<long>(pos), SEEK_SET) != 0) return datfile_write_error(d);
-    std::vector<char> buf(kChunk);
-    long long left = size;
-    while (left > 0) {
-        std::size_t want = left < static_cast<long long>(kChunk) ? static_cast<std::size_t>(left) : kChunk;
-        std::size_t got = std::fread(buf.data(), 1, want, src);
-        if (got > 0 && std::fwrite(buf.data(), 1, got, out.get()) != got) return datfile_write_error(d);
-        left -= static_cast<long long>(got);
-        if (got < want) break;
-    }
-    if (std::fclose(out.release()) != 0) return datfile_write_error(d);
-    if (left > 0) {
-        rfs_errmsg(RFS_ERR_FILE_READ, RFS_T_SRC_READ, src_path);
-        return RFS_ERR_FILE_READ;
-    }
+int close_datfile(const DatFile *d, FilePtr &fp) {
+    return std::fclose(fp.release()) == 0 ? 0 : datfile_write_error(d);
+}
+
+// The data-file steps below work on a stream the caller opened (with
+// open_datfile) before changing anything, so that a data file that cannot be
+// opened stops an operation before it has written a byte.
+
+// Writes the source's bytes at position pos of data file d.
+int copy_into_datfile(std::FILE *fp, const DatFile *d, long long pos, const std::vector<char> &data) {
+    if (std::fseek(fp, static_cast<long>(pos), SEEK_SET) != 0 ||
+        (!data.empty() && std::fwrite(data.data(), 1, data.size(), fp) != data.size()))
+        return datfile_write_error(d);
     return 0;
 }
 
 // Moves length bytes from `from` down to `to` (to < from). Only bytes actually
 // read are written: a data file shorter than its entries say moves what it has.
-int move_datfile_bytes(const DatFile *d, long long to, long long from, long long length) {
-    FilePtr fp(nullptr, std::fclose);
-    int res = open_datfile(d, fp);
-    if (res != 0) return res;
+int move_datfile_bytes(std::FILE *fp, const DatFile *d, long long to, long long from, long long length) {
     std::vector<char> buf(length < static_cast<long long>(kChunk) ? static_cast<std::size_t>(length) + 1 : kChunk);
     for (long long done = 0; done < length;) {
         std::size_t want =
             length - done < static_cast<long long>(buf.size()) ? static_cast<std::size_t>(length - done) : buf.size();
-        if (std::fseek(fp.get(), static_cast<long>(from + done), SEEK_SET) != 0) break;
-        std::size_t got = std::fread(buf.data(), 1, want, fp.get());
+        if (std::fseek(fp, static_cast<long>(from + done), SEEK_SET) != 0) break;
+        std::size_t got = std::fread(buf.data(), 1, want, fp);
         if (got == 0) break;
-        if (std::fseek(fp.get(), static_cast<long>(to + done), SEEK_SET) != 0 ||
-            std::fwrite(buf.data(), 1, got, fp.get()) != got)
+        if (std::fseek(fp, static_cast<long>(to + done), SEEK_SET) != 0 || std::fwrite(buf.data(), 1, got, fp) != got)
             return datfile_write_error(d);
         done += static_cast<long long>(got);
         if (got < want) break;
     }
-    if (std::fclose(fp.release()) != 0) return datfile_write_error(d);
     return 0;
 }
 
-int clear_datfile_bytes(const DatFile *d, long long pos, long long length) {
-    FilePtr fp(nullptr, std::fclose);
-    int res = open_datfile(d, fp);
-    if (res != 0) return res;
+int clear_datfile_bytes(std::FILE *fp, const DatFile *d, long long pos, long long length) {
     static const char zeros[32] = {};
-    if (std::fseek(fp.get(), static_cast<long>(pos), SEEK_SET) != 0) return datfile_write_error(d);
+    if (std::fseek(fp, static_cast<long>(pos), SEEK_SET) != 0) return datfile_write_error(d);
     for (long long left = length; left > 0; left -= 32) {
         std::size_t n = left < 32 ? static_cast<std::size_t>(left) : 32;
-        if (std::fwrite(zeros, 1, n, fp.get()) != n) return datfile_write_error(d);
+        if (std::fwrite(zeros, 1, n, fp) != n) return datfile_write_error(d);
     }
-    if (std::fclose(fp.release()) != 0) return datfile_write_error(d);
     return 0;
 }
 
-// The entries of files stored behind position `after` of data file d follow
-// their data, which moved by delta bytes.
-int shift_entries(Rfs *rfs, const DatFile *d, long long after, long long delta) {
-    long long base;
-    int res = lba_position(rfs, d->top, 0, &base);
-    if (res != 0) return res;
+struct MovedEntry {
+    int index;
+    DirEntry entry;
+};
+
+// The entries of the files stored behind position `after` of data file d, with
+// the places their data gets when it moves by delta bytes (delta < 0). They
+// are computed before any data moves and written after: a damaged image,
+// where a file starts inside the space that is given up, is refused (-120)
+// before it is changed, and no entry ever gets a place outside its data file.
+int shift_entries(Rfs *rfs, DatFile *d, long long after, long long delta, std::vector<MovedEntry> &moved) {
     for (int i = 0; i < rfs->entry_count; ++i) {
         DirEntry e;
-        if ((res = read_entry(rfs, i, &e)) != 0) return res;
+        int res = read_entry(rfs, i, &e);
+        if (res != 0) return res;
         int lba = static_cast<int>(_get_be_16(e.lba));
         if (!entry_is_file(&e) || lba < d->top || lba >= d->end) continue;
         long long p;
         if ((res = data_position(rfs, &e, d, &p)) != 0) return res;
         if (p <= after) continue;
-        int new_lba;
-        long long q, lba_pos;
-        if ((res = lba_of_position(rfs, d->top, p + delta, &new_lba)) != 0 ||
-            (res = lba_position(rfs, d->top, p + delta, &q)) != 0 ||
-            (res = lba_position(rfs, new_lba, 0, &lba_pos)) != 0)
-            return res;
-        _set_be_16(e.lba, static_cast<uint32_t>(new_lba));
-        _set_be_16(e.offset, static_cast<uint32_t>(q - lba_pos));
-        if ((res = write_entry(rfs, i, &e)) != 0) return res;
+        if (p + delta < after) {
+            rfs_errmsg(RFS_ERR_DATA_ERROR, RFS_T_FS_BROKEN);
+            return RFS_ERR_DATA_ERROR;
+        }
+        Place place;
+        if ((res = place_at(rfs, d, p + delta, &place)) != 0) return res;
+        _set_be_16(e.lba, static_cast<uint32_t>(place.lba));
+        _set_be_16(e.offset, static_cast<uint32_t>(place.offset));
+        moved.push_back({i, e});
     }
     return 0;
 }
 
 // The parent directory's index and a free slot for a new entry, or an error
-// code with its message.
-int parent_and_slot(Rfs *rfs, const std::string &parent, int *slot) {
+// code with its message. A directory is named by its index in 16-bit fields
+// (its own lba, its children's pdir), and 0xFFFE is the root's parent: a
+// directory cannot live in a slot from 0xFFFE up, nor have children there.
+int parent_and_slot(Rfs *rfs, const std::string &parent, bool for_directory, int *slot) {
     DirEntry pe;
     int parent_index = search(rfs, &pe, parent.c_str());
     if (parent_index < 0) {
@@ -297,6 +294,8 @@ int parent_and_slot(Rfs *rfs, const std::string &parent, int *slot) {
         return RFS_ERR_NOT_FOUND;
     }
     *slot = find_free_entry(rfs);
+    if (*slot >= 0 && (parent_index > kLastDirIndex || (for_directory && *slot > kLastDirIndex)))
+        *slot = RFS_ERR_DIR_FULL;
     if (*slot < 0) {
         if (*slot == RFS_ERR_DIR_FULL) rfs_errmsg(RFS_ERR_DIR_FULL, RFS_T_DIR_AREA_FULL);
         return *slot;
@@ -320,16 +319,19 @@ int add_file(Rfs *rfs, const char *path, const char *source, int attr, const cha
     std::string parent, name;
     split_parent(path, parent, name);
     int slot;
-    int parent_index = parent_and_slot(rfs, parent, &slot);
+    int parent_index = parent_and_slot(rfs, parent, false, &slot);
     if (parent_index < 0) return parent_index;
     int res = rfs_check_use_size(rfs);
     if (res != 0) return res;
     Place place;
     if ((res = find_free_space(rfs, size, &place)) != 0) return res;
     {
-        FilePtr src(nullptr, std::fclose);
-        if ((res = open_source(source, src)) != 0) return res;
-        if ((res = copy_into_datfile(place.datfile, place.pos, src.get(), source, size)) != 0) return res;
+        std::vector<char> data;
+        FilePtr out(nullptr, std::fclose);
+        if ((res = read_source(source, size, data)) != 0 || (res = open_datfile(place.datfile, out)) != 0 ||
+            (res = copy_into_datfile(out.get(), place.datfile, place.pos, data)) != 0 ||
+            (res = close_datfile(place.datfile, out)) != 0)
+            return res;
     }
     MfsTime time = rfs_FileTimeMfs(source);
 
@@ -366,6 +368,9 @@ int add_file(Rfs *rfs, const char *path, const char *source, int attr, const cha
     return write_entry(rfs, slot, &e) == 0 ? 0 : -1;
 }
 
+// Everything that can fail for want of a source, a data file or room is
+// checked before the first byte moves, so that such a failure leaves the image
+// as it was.
 int update_file(Rfs *rfs, int index, DirEntry *entry, const char *source, const char *path) {
     // Only a file's data can be replaced; a directory entry has none.
     if (!entry_is_file(entry)) {
@@ -374,12 +379,8 @@ int update_file(Rfs *rfs, int index, DirEntry *entry, const char *source, const 
     }
     long long size = source_size(source);
     if (size < 0) return size_error(source);
-    // The source is opened before any data moves: a source that cannot be read
-    // must leave the image as it was.
-    FilePtr src(nullptr, std::fclose);
-    int res = open_source(source, src);
+    int res = rfs_check_use_size(rfs);
     if (res != 0) return res;
-    if ((res = rfs_check_use_size(rfs)) != 0) return res;
     DatFile *d = datfile_of_lba(rfs, static_cast<int>(_get_be_16(entry->lba)));
     if (!d) {
         rfs_errmsg(RFS_ERR_DATA_ERROR, RFS_T_FS_BROKEN);
@@ -394,22 +395,35 @@ int update_file(Rfs *rfs, int index, DirEntry *entry, const char *source, const 
         rfs_errmsg(RFS_ERR_DATA_ERROR, RFS_T_DATA_OUTSIDE, index, d->name);
         return RFS_ERR_DATA_ERROR;
     }
-    if (old == new8) {
-        rfs_dprintf("rewrite !\n");
-        if ((res = copy_into_datfile(d, pos, src.get(), source, size)) != 0) return res;
-    } else {
+    bool compact = old != new8;
+    Place place{d, pos, static_cast<int>(_get_be_16(entry->lba)), static_cast<int>(_get_be_16(entry->offset))};
+    std::vector<MovedEntry> moved;
+    if (compact) {
         d->use = static_cast<int>(u - old);
         rfs_dprintf("check new pos !\n");
-        Place place;
         if ((res = find_free_space(rfs, size, &place)) != 0) return res;
-        if ((res = move_datfile_bytes(d, pos, pos + old, u - pos - old)) != 0) return res;
-        if ((res = clear_datfile_bytes(d, u - old, old)) != 0) return res;
-        if ((res = shift_entries(rfs, d, pos, -old)) != 0) return res;
-        rfs_dprintf("rewrite !\n");
-        if ((res = copy_into_datfile(place.datfile, place.pos, src.get(), source, size)) != 0) return res;
-        _set_be_16(entry->lba, static_cast<uint32_t>(place.lba));
-        _set_be_16(entry->offset, static_cast<uint32_t>(place.offset));
+        if ((res = shift_entries(rfs, d, pos, -old, moved)) != 0) return res;
     }
+    std::vector<char> data;
+    if ((res = read_source(source, size, data)) != 0) return res;
+    FilePtr dfp(nullptr, std::fclose), other(nullptr, std::fclose);
+    if ((res = open_datfile(d, dfp)) != 0) return res;
+    if (place.datfile != d && (res = open_datfile(place.datfile, other)) != 0) return res;
+
+    if (compact) {
+        if ((res = move_datfile_bytes(dfp.get(), d, pos, pos + old, u - pos - old)) != 0 ||
+            (res = clear_datfile_bytes(dfp.get(), d, u - old, old)) != 0)
+            return res;
+        for (const MovedEntry &m : moved)
+            if (write_entry(rfs, m.index, &m.entry) != 0) return -1;
+    }
+    rfs_dprintf("rewrite !\n");
+    std::FILE *out = other ? other.get() : dfp.get();
+    if ((res = copy_into_datfile(out, place.datfile, place.pos, data)) != 0 || (res = close_datfile(d, dfp)) != 0 ||
+        (other && (res = close_datfile(place.datfile, other)) != 0))
+        return res;
+    _set_be_16(entry->lba, static_cast<uint32_t>(place.lba));
+    _set_be_16(entry->offset, static_cast<uint32_t>(place.offset));
     _set_be_32(entry->size, static_cast<uint32_t>(size));
     _set_be_32(entry->time, rfs_FileTimeMfs(source));
     return write_entry(rfs, index, entry) == 0 ? 0 : -1;
@@ -432,7 +446,7 @@ int make_directory(Rfs *rfs, const char *path, int attr, const char *ccode, cons
         return RFS_ERR_INV_NAME;
     }
     int slot;
-    int parent_index = parent_and_slot(rfs, parent, &slot);
+    int parent_index = parent_and_slot(rfs, parent, true, &slot);
     if (parent_index < 0) return parent_index;
     MfsTime now = rfs_TimeMfs();
     e = DirEntry{};

@@ -115,7 +115,8 @@ int last_lba_of_type(int media_type) {
 }
 
 // Position of (lba, byte). The end of the ROM area, (LBA count, 0), is a
-// position too: a data file that ends there has its full capacity.
+// position too: a data file that ends there has its full capacity. The byte
+// may run forward past the LBA's zone, never back before it.
 int lba_position(const Rfs *rfs, int lba, long long byte, long long *pos) {
     const ZoneInfo *z = rfs->typeinfo;
     if (!z) return RFS_ERR_NULL_TYPEINFO;
@@ -129,7 +130,7 @@ int lba_position(const Rfs *rfs, int lba, long long byte, long long *pos) {
         p = z->offset + byte;
     else
         return RFS_ERR_CONV_LBA_OFFS;
-    if (p < 0 || p > closing_row(rfs->typeinfo)->offset) return RFS_ERR_CONV_LBA_OFFS;
+    if (p < z->offset || p > closing_row(rfs->typeinfo)->offset) return RFS_ERR_CONV_LBA_OFFS;
     *pos = p;
     return 0;
 }
@@ -211,6 +212,12 @@ long long dir_file_size(const Rfs *rfs) {
     return end - top;
 }
 
+namespace {
+// Last LBA of a data file's range, in 64 bits: the project's LbaTop and LbaSiz
+// may be any numbers, and their sum must not wrap into a small or negative end.
+long long last_lba(const DatFile *d) { return static_cast<long long>(d->top) + d->siz - 1; }
+}  // namespace
+
 int check_sections(Rfs *rfs, int bc_code) {
     if (!rfs->dirname) {
         rfs_errmsg(RFS_ERR_NULL_DIRNAME, RFS_T_SEC_NO_DIRFILE);
@@ -222,11 +229,11 @@ int check_sections(Rfs *rfs, int bc_code) {
     }
     for (DatFile *a = rfs->datlist; a; a = a->next) {
         for (DatFile *b = a->next; b; b = b->next) {
-            if (b->end - 1 < a->top || a->end - 1 < b->top) continue;
+            if (last_lba(b) < a->top || last_lba(a) < b->top) continue;
             for (DatFile *d : {a, b}) {
                 rfs_dprintf("Name=%s\n", d->name);
                 rfs_dprintf(" LbaTop=%d\n", d->top);
-                rfs_dprintf(" LbaEnd=%d\n", d->end - 1);
+                rfs_dprintf(" LbaEnd=%lld\n", last_lba(d));
                 rfs_dprintf(" LbaSiz=%d\n", d->siz);
             }
             rfs_errmsg(RFS_ERR_PROJECT, RFS_T_SEC_OVERLAP, a->name, b->name);
@@ -245,12 +252,12 @@ int check_sections(Rfs *rfs, int bc_code) {
         }
         for (DatFile *b = a->next; b; b = b->next) {
             if (same_host_file(a->name, b->name)) {
-                rfs_errmsg(RFS_ERR_PROJECT, RFS_T_SEC_SAME_PATH, b->name);
+                rfs_errmsg(RFS_ERR_PROJECT, RFS_T_SEC_SAME_DATFILE, b->name);
                 return RFS_ERR_PROJECT;
             }
         }
-        if (a->top < 0 || a->siz < 0 || a->end > rfs->dir_top) {
-            rfs_errmsg(RFS_ERR_PROJECT, RFS_T_SEC_OUT_OF_AREA, a->name, a->top, a->end - 1, rfs->dir_top - 1);
+        if (a->top < 0 || a->siz < 0 || last_lba(a) >= rfs->dir_top) {
+            rfs_errmsg(RFS_ERR_PROJECT, RFS_T_SEC_OUT_OF_AREA, a->name, a->top, last_lba(a), rfs->dir_top - 1);
             return RFS_ERR_PROJECT;
         }
     }

@@ -104,6 +104,7 @@ TEST_F(RfsHardeningTest, UpdateOfADirectoryIsRefused) {
     ASSERT_EQ(rfs_init(&r, prj.c_str()), 0);
     EXPECT_EQ(rfs_write(r, "/", (dir.path() / "src" / "d").string().c_str()), -117);
     EXPECT_EQ(snapshot(), before);
+    verify();
 }
 
 // 0x95 0x5C and 0x83 0x5C are kanji whose second byte is the backslash byte.
@@ -129,6 +130,7 @@ TEST_F(RfsHardeningTest, ShiftJisNamesWithABackslashSecondByte) {
     ASSERT_EQ(RomfsUpdateFs(prj.c_str(), dest.c_str(), Recorder::message_func()), 0);
     EXPECT_EQ(verify({{dest, std::string(80, 'K')}}).entries.size(), 3u);
     EXPECT_EQ(rfs_mkdir(r, ("/" + hyo).c_str()), -117);
+    verify({{dest, std::string(80, 'K')}});
 }
 
 // Damaged sizes and positions: a size near 4 GiB that wraps to 0 when rounded

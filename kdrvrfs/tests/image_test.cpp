@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -135,11 +136,18 @@ TEST(RfsGeometry, ConversionsAcrossZoneBoundaries) {
     // The end of the ROM area is a position: (LBA count, 0) is the closing row's offset.
     ASSERT_EQ(lba_position(&r, 1418, 0, &p), 0);
     EXPECT_EQ(p, 26014080);
+    // A byte may run forward past its LBA's zone, never back before it.
+    ASSERT_EQ(lba_position(&r, 269, -18360, &p), 0);
+    EXPECT_EQ(p, 5284960);
+    EXPECT_EQ(lba_position(&r, 269, -18361, &p), RFS_ERR_CONV_LBA_OFFS);
+    EXPECT_EQ(lba_of_position(&r, 268, -1, &lba), RFS_ERR_CONV_LBA_OFFS);
+    EXPECT_EQ(lba_position(&r, 0, -1, &p), RFS_ERR_CONV_LBA_OFFS);
 }
 
 TEST_F(RfsImageTest, CapacitiesAcrossZonesAndAtTheEndOfTheRomArea) {
     std::string prj = project({{0, 268}, {1000, 10}}, "", 0, 1);
     ASSERT_EQ(Romfs_Format(prj.c_str()), 0);
+    verify();
     Rfs *r = init(prj);
     ASSERT_EQ(rfs_open(r, "rb"), 0);
     ASSERT_EQ(rfs_check_use_size(r), 0);
@@ -199,55 +207,88 @@ TEST_F(RfsImageTest, FormatOneAndTwoDirectoryBlocks) {
 }
 
 TEST_F(RfsImageTest, SectionChecks) {
+    const char *overlap = "%s と %s の LBA 指定がオーバーラップしています\n";
     struct Case {
         std::vector<Dat> dats;
         int type, bc, code;
-        const char *message;  // UTF-8, with the data file names as %s
+        const char *message;  // UTF-8, with the names of the data files as %s
+        int named;            // the data file a one-name message names
+        const char *last_lbas = nullptr;  // LbaEnd debug values of an overlap
     } cases[] = {
-        {{{0, 100}, {99, 22}}, 0, 1, -118, "%s と %s の LBA 指定がオーバーラップしています\n"},
-        {{{0, 100}, {100, 21}}, 0, 1, 0, nullptr},
-        {{{0, 100}, {50, 0}}, 0, 1, -118, "%s と %s の LBA 指定がオーバーラップしています\n"},
+        {{{0, 100}, {99, 22}}, 0, 1, -118, overlap, 0, "99 120"},
+        {{{0, 100}, {100, 21}}, 0, 1, 0, nullptr, 0},
+        {{{0, 100}, {50, 0}}, 0, 1, -118, overlap, 0},
         // Ranges reaching into the directory area or past the ROM area.
-        {{{1400, 17}}, 0, 1, 0, nullptr},
-        {{{1400, 18}}, 0, 1, -118, "%s の LBA 指定 (1400 から 1417) がデータ領域 (0 から 1416) の外にあります\n"},
-        {{{1400, 17}}, 0, 2, -118, "%s の LBA 指定 (1400 から 1416) がデータ領域 (0 から 1415) の外にあります\n"},
-        {{{0, 10}}, 7, 1, -112, "知らないディスクタイプです Type=7\n"},
-        {{{0, 10}}, 0, 0, -118, "ディレクトリ領域の LBA 数が不正です BC=0\n"},
-        {{{0, 10}}, 0, 1419, -118, "ディレクトリ領域の LBA 数が不正です BC=1419\n"},
+        {{{1400, 17}}, 0, 1, 0, nullptr, 0},
+        {{{1400, 18}}, 0, 1, -118, "%s の LBA 指定 (1400 から 1417) がデータ領域 (0 から 1416) の外にあります\n", 0},
+        {{{1400, 17}}, 0, 2, -118, "%s の LBA 指定 (1400 から 1416) がデータ領域 (0 から 1415) の外にあります\n", 0},
+        {{{-5, 10}}, 0, 1, -118, "%s の LBA 指定 (-5 から 4) がデータ領域 (0 から 1416) の外にあります\n", 0},
+        // LbaTop + LbaSiz beyond 32 bits, in either position of the list.
+        {{{0, 10}, {2147483647, 1}}, 0, 1, -118,
+         "%s の LBA 指定 (2147483647 から 2147483647) がデータ領域 (0 から 1416) の外にあります\n", 1},
+        {{{2000000000, 2000000000}, {0, 10}}, 0, 1, -118,
+         "%s の LBA 指定 (2000000000 から 3999999999) がデータ領域 (0 から 1416) の外にあります\n", 0},
+        {{{0, 2147483647}}, 0, 1, -118, "%s の LBA 指定 (0 から 2147483646) がデータ領域 (0 から 1416) の外にあります\n", 0},
+        {{{0, 100}, {50, 2147483647}}, 0, 1, -118, overlap, 0, "99 2147483696"},
+        {{{0, 10}}, 7, 1, -112, "知らないディスクタイプです Type=7\n", 0},
+        {{{0, 10}}, 0, 0, -118, "ディレクトリ領域の LBA 数が不正です BC=0\n", 0},
+        {{{0, 10}}, 0, 1419, -118, "ディレクトリ領域の LBA 数が不正です BC=1419\n", 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.message ? c.message : "fits");
+        SCOPED_TRACE(testing::Message() << c.dats.back().top << "+" << c.dats.back().siz << " bc " << c.bc);
         std::filesystem::remove(dir.path() / "img.dir");
         rec.messages.clear();
+        rec.debug.clear();
         std::string prj = project(c.dats, "", c.type, c.bc);
         EXPECT_EQ(Romfs_Format(prj.c_str()), c.code);
-        if (c.message) {
-            char want[512];
-            std::string m = sjis(c.message);
-            if (c.dats.size() == 2)
-                std::snprintf(want, sizeof want, m.c_str(), layout.datfiles[0].path.c_str(), layout.datfiles[1].path.c_str());
-            else
-                std::snprintf(want, sizeof want, m.c_str(), layout.datfiles[0].path.c_str());
-            ASSERT_EQ(rec.messages.size(), 1u);
-            EXPECT_EQ(readable(rec.messages[0].text), readable(want));
-            EXPECT_EQ(rec.messages[0].code, c.code);
-            EXPECT_FALSE(std::filesystem::exists(dir.path() / "img.dir"));  // refused before writing
+        if (!c.message) {
+            verify();
+            continue;
+        }
+        char want[512];
+        std::string m = sjis(c.message);
+        if (m.find("%s") != m.rfind("%s"))
+            std::snprintf(want, sizeof want, m.c_str(), layout.datfiles[0].path.c_str(), layout.datfiles[1].path.c_str());
+        else
+            std::snprintf(want, sizeof want, m.c_str(), layout.datfiles[static_cast<std::size_t>(c.named)].path.c_str());
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(readable(rec.messages[0].text), readable(want));
+        EXPECT_EQ(rec.messages[0].code, c.code);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "img.dir"));  // refused before writing
+        if (c.last_lbas) {
+            std::string ends;
+            for (const std::string &line : rec.debug)
+                if (line.rfind(" LbaEnd=", 0) == 0) ends += (ends.empty() ? "" : " ") + line.substr(8, line.size() - 9);
+            EXPECT_EQ(ends, c.last_lbas);
         }
     }
 }
 
-TEST_F(RfsImageTest, DirectoryFileAndDataFileOnOneHostPathAreRefused) {
-    std::string prj = project({{0, 10}}, "");
-    std::string text = read_file(prj);
-    // The data file named through a different spelling of the same path.
-    std::string other = (dir.path() / "." / "img.dir").string();
-    text.replace(text.find(layout.datfiles[0].path), layout.datfiles[0].path.size(), other);
-    dir.write("p.prj", text);
-    EXPECT_EQ(Romfs_Format(prj.c_str()), -118);
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(readable(rec.messages[0].text),
-              readable(sjis(other + " がディレクトリエントリファイルとデータファイルに重複して指定されています\n")));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "img.dir"));
+TEST_F(RfsImageTest, TwoSectionsOnOneHostFileAreRefused) {
+    struct Case {
+        const char *what;
+        std::vector<Dat> dats;
+        std::string other;    // file name the last data file gets instead of its own
+        const char *message;  // UTF-8, after the name
+    } cases[] = {
+        {"directory entry file", {{0, 10}}, "img.dir", " がディレクトリエントリファイルとデータファイルに重複して指定されています\n"},
+        {"two data files", {{0, 10}, {10, 10}}, "d0.dat", " が複数のデータファイルに重複して指定されています\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.messages.clear();
+        std::string prj = project(c.dats, "");
+        std::string text = read_file(prj);
+        // The last data file named through a different spelling of the other path.
+        const std::string &own = layout.datfiles.back().path;
+        std::string other = (dir.path() / "." / c.other).string();
+        text.replace(text.find(own), own.size(), other);
+        dir.write("p.prj", text);
+        EXPECT_EQ(Romfs_Format(prj.c_str()), -118);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(readable(rec.messages[0].text), readable(sjis(other + c.message)));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "img.dir"));
+    }
 }
 
 TEST_F(RfsImageTest, DamagedHeadersAndFilesFailWithAMessage) {
@@ -429,6 +470,7 @@ TEST_F(RfsImageTest, AbortFromTheConsoleStopsAtTheFirstItem) {
     std::string prj = project({{0, 10}}, "\"/a.bin\",$(DIR0)\"a.bin\",,,,\n");
     rec.fail_print_at = 0;  // the project line does not stop the build
     EXPECT_EQ(RomfsBuild(prj.c_str(), Recorder::message_func()), 0);
+    EXPECT_EQ(verify().entries.size(), 2u);
     rec.printed.clear();
     rec.ends = 0;
     rec.fail_print_at = 1;
@@ -500,6 +542,67 @@ TEST_F(RfsImageTest, UpdateInPlaceAndWithCompaction) {
     EXPECT_EQ(RomfsUpdate(prj.c_str(), "/nowhere/x.bin", Recorder::message_func()), -113);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(readable(rec.messages[0].text), readable(sjis("/nowhere/x.bin がプロジェクトファイルにありません\n")));
+    verify();
+}
+
+// An update that fails leaves the image byte for byte as it was: the source,
+// the data files and the new places are all checked before the first byte moves.
+TEST_F(RfsImageTest, FailedUpdatesLeaveTheImageAsItWas) {
+    std::string prj = project({{0, 1}, {1, 1}}, "\"/a.bin\",$(DIR0)\"a.bin\",,,,\n\"/b.bin\",$(DIR0)\"b.bin\",,,,\n"
+                                                "\"/c.bin\",$(DIR0)\"c.bin\",,,,\n");
+    std::string a = (dir.path() / "src" / "a.bin").string(), d1 = layout.datfiles[1].path;
+    struct Case {
+        const char *what;
+        std::size_t new_size;         // of a.bin, stored with 100 bytes
+        std::function<void()> spoil;  // after the build
+        int code;
+        std::string message;
+    } cases[] = {
+        // Only d1 has room for the new size; compaction of d0 must not start.
+        {"target data file cannot be opened", 19700,
+         [&] {
+             std::filesystem::remove(d1);
+             std::filesystem::create_directory(d1);
+         },
+         -107, "データファイル '" + d1 + "' がオープンできません\n"},
+        // The source loses bytes after it was measured.
+        {"source shorter than measured", 200,
+         [&] {
+             rec.on_debug_line = [&](const std::string &line) {
+                 if (line == "check new pos !\n") std::filesystem::resize_file(a, 10);
+             };
+         },
+         -123, "ファイル '" + a + "' 読み込みエラー\n"},
+        // b.bin starts at 50, inside the 104 bytes of a.bin that are given up:
+        // moved down by 104 it would land before the data file.
+        {"a later file starts inside the updated one", 200,
+         [&] {
+             std::string d = read_file(layout.dirfile);
+             d[48 + 2 * 48 + 42] = 0, d[48 + 2 * 48 + 43] = 50;
+             dir.write("img.dir", d);
+         },
+         -120, "ファイルシステムが壊れています\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(d1);
+        source("a.bin", 100, 1);
+        source("b.bin", 50, 2);
+        source("c.bin", 30, 3);
+        ASSERT_EQ(RomfsBuild(prj.c_str(), Recorder::message_func()), 0);
+        contents = {{"/a.bin", src_bytes("a.bin")}, {"/b.bin", src_bytes("b.bin")}, {"/c.bin", src_bytes("c.bin")}};
+        verify();
+        source("a.bin", c.new_size, 4);
+        c.spoil();
+        std::string before = snapshot();
+        rec.messages.clear();
+        EXPECT_EQ(RomfsUpdateFs(prj.c_str(), "/a.bin", Recorder::message_func()), c.code);
+        rec.on_debug_line = nullptr;
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(readable(rec.messages[0].text), readable(sjis(c.message)));
+        EXPECT_EQ(rec.messages[0].code, c.code);
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST_F(RfsImageTest, UpdateOfAnItemNotYetInTheImageStoresIt) {
@@ -509,6 +612,84 @@ TEST_F(RfsImageTest, UpdateOfAnItemNotYetInTheImageStoresIt) {
     ASSERT_EQ(RomfsUpdateFs(prj.c_str(), "/a.bin", Recorder::message_func()), 0);
     contents = {{"/a.bin", src_bytes("a.bin")}};
     EXPECT_EQ(verify().entries.size(), 2u);
+}
+
+// An empty file takes no space: it shares its position with the file stored
+// after it, and updates to and from 0 bytes move the others as usual.
+TEST_F(RfsImageTest, EmptySourcesAreStoredAndUpdated) {
+    source("a.bin", 10, 1);
+    source("e.bin", 0);
+    source("b.bin", 20, 2);
+    std::string prj = project({{0, 10}}, "\"/a.bin\",$(DIR0)\"a.bin\",,,,\n\"/e.bin\",$(DIR0)\"e.bin\",,,,\n"
+                                         "\"/b.bin\",$(DIR0)\"b.bin\",,,,\n");
+    ASSERT_EQ(RomfsBuild(prj.c_str(), Recorder::message_func()), 0);
+    struct Step {
+        const char *name;  // updated, or null for the build
+        std::size_t size;
+        std::map<std::string, long long> at;  // data positions afterwards
+    } steps[] = {
+        {nullptr, 0, {{"/a.bin", 0}, {"/e.bin", 16}, {"/b.bin", 16}}},
+        {"e.bin", 5, {{"/a.bin", 0}, {"/b.bin", 16}, {"/e.bin", 40}}},  // from 0 bytes: stored behind the rest
+        {"a.bin", 0, {{"/b.bin", 0}, {"/e.bin", 24}, {"/a.bin", 32}}},  // to 0 bytes: the rest moves down
+        {"a.bin", 0, {{"/b.bin", 0}, {"/e.bin", 24}, {"/a.bin", 32}}},  // 0 to 0: rewritten in place
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name ? s.name : "build");
+        if (s.name) {
+            source(s.name, s.size, 5);
+            ASSERT_EQ(RomfsUpdate(prj.c_str(), (dir.path() / "src" / s.name).string().c_str(),
+                                  Recorder::message_func()),
+                      0);
+        }
+        contents = {{"/a.bin", src_bytes("a.bin")}, {"/e.bin", src_bytes("e.bin")}, {"/b.bin", src_bytes("b.bin")}};
+        CheckedImage img = verify();
+        for (auto &[path, pos] : s.at) EXPECT_EQ(img.find(path)->datpos, pos) << path;
+    }
+}
+
+// Directories are named by 16-bit indices (a directory's lba, its children's
+// pdir), and 0xFFFE stands for the root's parent: the slots from 0xFFFE up can
+// hold files of directories below them, never a directory or its children.
+TEST_F(RfsImageTest, DirectoriesNeedAnIndexBelow0xFFFE) {
+    std::string f = source("f.bin", 8);
+    std::string prj = project({{0, 10}}, "", 0, 172);
+    ASSERT_EQ(Romfs_Format(prj.c_str()), 0);
+    Rfs *r = init(prj);
+    ASSERT_EQ(r->entry_count, 172 * 382 - 1);
+    // Slots 1 to 0xFFFD: empty files in the root.
+    ASSERT_EQ(rfs_open(r, "r+b"), 0);
+    DirEntry e{};
+    _set_be_16(e.flags, 0x6000);
+    std::memcpy(e.ccode, "01", 2);
+    std::memcpy(e.gcode, "ABCD", 4);
+    e.name[0] = 'e';
+    for (int i = 1; i <= 0xFFFD; ++i) ASSERT_EQ(write_entry(r, i, &e), 0);
+    rfs_close(r);
+    verify();
+
+    std::string before = snapshot();
+    EXPECT_EQ(rfs_mkdir(r, "/z"), -115);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(readable(rec.messages[0].text), readable(sjis("ファイル管理領域に空きがありません\n")));
+    EXPECT_EQ(rec.messages[0].code, -115);
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(rfs_write(r, "/f.bin", f.c_str()), 0);
+    contents = {{"/f.bin", src_bytes("f.bin")}};
+    EXPECT_EQ(verify().find("/f.bin")->index, 0xFFFE);
+
+    // A damaged image with a directory in slot 0xFFFF: nothing is stored in it.
+    ASSERT_EQ(rfs_open(r, "r+b"), 0);
+    e = DirEntry{};
+    _set_be_16(e.flags, 0xA000);
+    _set_be_16(e.lba, 0xFFFF);
+    e.name[0] = 'y';
+    ASSERT_EQ(write_entry(r, 0xFFFF, &e), 0);
+    rfs_close(r);
+    before = snapshot();
+    rec.messages.clear();
+    EXPECT_EQ(rfs_write(r, "/y/g.bin", f.c_str()), -115);
+    EXPECT_EQ(message_codes(), std::vector<int>{-115});
+    EXPECT_EQ(snapshot(), before);
 }
 
 // ---- Primitives ------------------------------------------------------------------
@@ -560,6 +741,8 @@ TEST_F(RfsImageTest, FreeSpaceReportText) {
     std::string prj = project({{0, 268}, {300, 10}}, "\"/a.bin\",$(DIR0)\"a.bin\",,,,\n", 0, 1,
                               "[InitVolume]\nProtect=ON\nDC=3\n");
     ASSERT_EQ(RomfsBuild(prj.c_str(), Recorder::message_func()), 0);
+    contents = {{"/a.bin", src_bytes("a.bin")}};
+    verify();
     // A fixed creation time in the header: 2000-01-02 03:04:06.
     std::string d = read_file(layout.dirfile);
     struct tm t {};
@@ -585,6 +768,7 @@ TEST_F(RfsImageTest, FreeSpaceReportText) {
               "      Total  ----- -----   278    5468560       1008    5467552\n");
     EXPECT_EQ(rec.printed[0], "    Disk-ID : kdrv-Multi");  // one console call per piece
     EXPECT_EQ(rec.ends, 2);
+    verify();
 }
 
 }  // namespace

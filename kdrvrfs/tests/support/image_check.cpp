@@ -1,5 +1,6 @@
 #include "image_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -179,6 +180,7 @@ CheckedImage check_image(const Layout &layout, const std::map<std::string, std::
             }
         }
         if (is_dir) {
+            if (i > 0xFFFD) problem(at + "directory in a slot past 0xFFFD");
             if (e.size || e.offset || e.copy_count || p[36] || e.lba != static_cast<unsigned>(i))
                 problem(at + "directory fields");
         } else if (is_file) {
@@ -203,21 +205,26 @@ CheckedImage check_image(const Layout &layout, const std::map<std::string, std::
     }
     // Packing: within each data file, files in entry order at 0, 8-rounded.
     // Entry order and data order may differ after an update moved a file, so
-    // compare the sorted positions with the running sums of the sizes.
+    // compare the sorted positions with the running sums of the sizes. An
+    // empty file takes no space: it shares its position with the next file.
     for (std::size_t k = 0; k < layout.datfiles.size(); ++k) {
-        std::map<long long, const CheckedEntry *> by_pos;
+        std::vector<const CheckedEntry *> files;
         for (const CheckedEntry &e : img.entries)
-            if (e.datfile == static_cast<int>(k) && !by_pos.emplace(e.datpos, &e).second)
-                problem("two files at one position of data file " + std::to_string(k));
-        long long expect = 0;
-        for (auto &[pos, e] : by_pos) {
-            if (pos != expect) problem("data of " + e->path + " at " + std::to_string(pos) + ", expected " +
-                                       std::to_string(expect));
-            expect = pos + round8(e->size);
+            if (e.datfile == static_cast<int>(k)) files.push_back(&e);
+        std::stable_sort(files.begin(), files.end(), [](const CheckedEntry *a, const CheckedEntry *b) {
+            return a->datpos != b->datpos ? a->datpos < b->datpos : round8(a->size) < round8(b->size);
+        });
+        long long expect = 0, end_of_data = 0;
+        for (const CheckedEntry *e : files) {
+            if (e->datpos < expect)
+                problem("data of " + e->path + " at " + std::to_string(e->datpos) + " overlaps the file before it");
+            else if (e->datpos > expect)
+                problem("data of " + e->path + " at " + std::to_string(e->datpos) + ", expected " +
+                        std::to_string(expect));
+            expect = e->datpos + round8(e->size);
+            if (e->size) end_of_data = std::max(end_of_data, e->datpos + static_cast<long long>(e->size));
         }
         const std::string &bytes = dat_bytes[k];
-        long long end_of_data = 0;
-        for (auto &[pos, e] : by_pos) end_of_data = pos + e->size;
         if (static_cast<long long>(bytes.size()) < std::max<long long>(4, end_of_data))
             problem("data file " + std::to_string(k) + " shorter than its data");
         for (long long i = img.use[k]; tail_zero && i < static_cast<long long>(bytes.size()); ++i)
@@ -233,7 +240,9 @@ CheckedImage check_image(const Layout &layout, const std::map<std::string, std::
             continue;
         }
         const std::string &bytes = dat_bytes[static_cast<std::size_t>(e->datfile)];
-        if (e->size != want.size() || bytes.compare(static_cast<std::size_t>(e->datpos), want.size(), want) != 0)
+        std::size_t at = static_cast<std::size_t>(e->datpos);
+        if (e->size != want.size() ||
+            (!want.empty() && (bytes.size() < at + want.size() || bytes.compare(at, want.size(), want) != 0)))
             problem("contents of " + path);
     }
     return img;

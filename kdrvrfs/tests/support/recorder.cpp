@@ -26,6 +26,7 @@ int KDRVRFS_CDECL on_debug(const char *text) {
     if (!g_current) return 0;
     g_current->debug.emplace_back(text);
     g_current->events.push_back(std::string("debug ") + text);
+    if (g_current->on_debug_line) g_current->on_debug_line(text);
     return 0;
 }
 

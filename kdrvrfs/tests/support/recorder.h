@@ -5,6 +5,7 @@
 #include "kdrvrfs.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     std::vector<std::string> events;
     // The console print call with this index (0 for the first) returns -1.
     int fail_print_at = -1;
+    // Called with each debug line as it comes, inside the library's call.
+    std::function<void(const std::string &)> on_debug_line;
 
     // The texts of the messages, in order.
     std::vector<std::string> message_texts() const;
