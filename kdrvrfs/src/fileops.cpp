@@ -110,15 +110,6 @@ int search(Rfs *rfs, DirEntry *entry, const char *path) {
     return dir;
 }
 
-int find_free_entry(Rfs *rfs) {
-    for (int i = 0; i < rfs->entry_count; ++i) {
-        DirEntry e;
-        if (read_entry(rfs, i, &e) != 0) return -1;
-        if (_get_be_16(e.flags) == 0) return i;
-    }
-    return RFS_ERR_DIR_FULL;
-}
-
 int set_codes(Rfs *rfs, DirEntry *e, const char *ccode, const char *gcode, int copy) {
     const char *c = ccode && *ccode ? ccode : rfs->ccode;
     if (check_ccode(c) != 0) return RFS_ERR_PROJECT;

@@ -75,13 +75,29 @@ static_assert(kType0.back().offset == 26014080);
 // written through to the stream, so a search costs no seek.
 std::vector<unsigned char> g_mirror;
 
-// The blocks of the directory area in entry order: first entry index of the
-// block and the file position of that entry.
-struct DirBlock {
-    int first;
-    long long pos;
+// The file position of every entry of the directory area, by index (the
+// slots of a block follow one another; the blocks run from the last one down).
+std::vector<long long> g_entry_pos;
+
+// What each slot adds to the use of a data file (its data file's place in the
+// list and its size rounded up to 8), or kNoFile, kept from one use measure to
+// the next while the directory entry file stays open: a build measures the use
+// before storing each of its files, and decoding every slot again each time
+// makes a build of thousands of files quadratic in its slowest part. A written
+// slot is decoded again; opening the file or a new geometry forgets them all.
+struct SlotUse {
+    int datfile;
+    long long size8;
 };
-std::vector<DirBlock> g_blocks;
+constexpr int kNoFile = -1, kUnknown = -2;
+std::vector<SlotUse> g_slot_use;
+// Every slot below this index is known to be in use, so the search for a free
+// slot starts there; it moves back when a slot below it is written free.
+int g_used_below = 0;
+void forget_slot_use() {
+    g_slot_use.clear();
+    g_used_below = 0;
+}
 
 const ZoneInfo *closing_row(const ZoneInfo *t) {
     while (t->zone != -1) ++t;
@@ -163,7 +179,8 @@ int block_size(const Rfs *rfs, int lba) {
 }
 
 int compute_geometry(Rfs *rfs, int bc_code) {
-    g_blocks.clear();
+    g_entry_pos.clear();
+    forget_slot_use();
     int type = rfs->vol_header.media_type;
     rfs->typeinfo = zone_table(type);
     rfs->entry_count = 0;
@@ -184,25 +201,21 @@ int compute_geometry(Rfs *rfs, int bc_code) {
     // The slots of each block, from the last block (after the header) down.
     long long base, pos;
     lba_position(rfs, rfs->dir_top, 0, &base);
-    int count = 0;
     for (int i = rfs->dir_end; i >= rfs->dir_top; --i) {
         bool last = i == rfs->dir_end;
         int n = block_size(rfs, i) / kEntrySize - (last ? 1 : 0);
         lba_position(rfs, i, 0, &pos);
-        g_blocks.push_back({count, pos - base + (last ? kEntrySize : 0)});
-        count += n;
+        const long long first = pos - base + (last ? kEntrySize : 0);
+        for (int k = 0; k < n; ++k) g_entry_pos.push_back(first + static_cast<long long>(k) * kEntrySize);
     }
-    rfs->entry_count = count;
+    rfs->entry_count = static_cast<int>(g_entry_pos.size());
     return 0;
 }
 
-// Byte position of an entry, from the block table of compute_geometry.
+// Byte position of an entry, from the table of compute_geometry.
 long long entry_position(const Rfs *rfs, int index) {
-    if (index < 0 || index >= rfs->entry_count || g_blocks.empty()) return -1;
-    auto it = std::upper_bound(g_blocks.begin(), g_blocks.end(), index,
-                               [](int i, const DirBlock &b) { return i < b.first; });
-    const DirBlock &b = *(it - 1);
-    return b.pos + static_cast<long long>(index - b.first) * kEntrySize;
+    if (index < 0 || index >= rfs->entry_count || static_cast<std::size_t>(index) >= g_entry_pos.size()) return -1;
+    return g_entry_pos[static_cast<std::size_t>(index)];
 }
 
 long long dir_file_size(const Rfs *rfs) {
@@ -384,7 +397,19 @@ int write_entry(Rfs *rfs, int index, const DirEntry *entry) {
     if (std::fseek(rfs->fp, static_cast<long>(pos), SEEK_SET) != 0 || write_all(rfs->fp, entry, kEntrySize) != 0)
         return -1;
     std::memcpy(g_mirror.data() + pos, entry, kEntrySize);
+    if (static_cast<std::size_t>(index) < g_slot_use.size()) g_slot_use[index].datfile = kUnknown;
+    if (_get_be_16(entry->flags) == 0) g_used_below = std::min(g_used_below, index);
     return 0;
+}
+
+int find_free_entry(Rfs *rfs) {
+    for (int i = g_used_below; i < rfs->entry_count; ++i) {
+        DirEntry e;
+        if (read_entry(rfs, i, &e) != 0) return -1;
+        if (_get_be_16(e.flags) == 0) return i;
+        g_used_below = i + 1;
+    }
+    return RFS_ERR_DIR_FULL;
 }
 
 bool entry_is_file(const DirEntry *e) { return (_get_be_16(e->flags) & 0x4000) != 0; }
@@ -451,6 +476,7 @@ int KDRVRFS_CDECL rfs_open(Rfs *rfs, const char *mode) {
         }
         std::size_t got = std::fread(g_mirror.data(), 1, g_mirror.size(), fp);
         g_mirror.resize(got);
+        forget_slot_use();
         rfs->fp = fp;
         return 0;
     });
@@ -461,6 +487,7 @@ int KDRVRFS_CDECL rfs_close(Rfs *rfs) {
     int res = std::fclose(rfs->fp);
     rfs->fp = nullptr;
     std::vector<unsigned char>().swap(g_mirror);
+    forget_slot_use();
     return res == 0 ? 0 : -1;
 }
 
@@ -474,6 +501,7 @@ int KDRVRFS_CDECL rfs_isfile(const DirEntry *entry) { return entry_is_file(entry
 // entry's size near 4 GiB must not wrap to a small number when rounded up.
 int KDRVRFS_CDECL rfs_check_use_size(Rfs *rfs) {
     return rfs_guard([&]() -> int {
+        std::vector<DatFile *> files;
         std::vector<long long> use;
         for (DatFile *d = rfs->datlist; d; d = d->next) {
             long long top, end;
@@ -482,33 +510,45 @@ int KDRVRFS_CDECL rfs_check_use_size(Rfs *rfs) {
             if (res != 0) return res;
             d->capacity = static_cast<int>(end - top);
             d->use = 0;
+            files.push_back(d);
             use.push_back(0);
         }
+        if (g_slot_use.size() != static_cast<std::size_t>(std::max(rfs->entry_count, 0)))
+            g_slot_use.assign(static_cast<std::size_t>(std::max(rfs->entry_count, 0)), SlotUse{kUnknown, 0});
         for (int i = 0; i < rfs->entry_count; ++i) {
-            DirEntry e;
-            int res = read_entry(rfs, i, &e);
-            if (res != 0) return res;
-            if (!entry_is_file(&e)) continue;
-            int lba = static_cast<int>(_get_be_16(e.lba));
-            std::size_t n = 0;
-            DatFile *d = rfs->datlist;
-            for (; d && !(d->top <= lba && lba < d->end); d = d->next) ++n;
-            if (!d) {
-                rfs_errmsg(-1, RFS_T_FS_BROKEN);
-                return -1;
+            SlotUse &s = g_slot_use[static_cast<std::size_t>(i)];
+            if (s.datfile == kUnknown) {
+                DirEntry e;
+                int res = read_entry(rfs, i, &e);
+                if (res != 0) return res;
+                if (!entry_is_file(&e)) {
+                    s = SlotUse{kNoFile, 0};
+                    continue;
+                }
+                int lba = static_cast<int>(_get_be_16(e.lba));
+                std::size_t n = 0;
+                while (n < files.size() && !(files[n]->top <= lba && lba < files[n]->end)) ++n;
+                if (n == files.size()) {
+                    rfs_errmsg(-1, RFS_T_FS_BROKEN);
+                    return -1;
+                }
+                long long size8 = round8(_get_be_32(e.size));
+                long long pos;
+                if (data_position(rfs, &e, files[n], &pos) != 0 || pos + size8 > files[n]->capacity) {
+                    rfs_errmsg(RFS_ERR_DATA_ERROR, RFS_T_DATA_OUTSIDE, i, files[n]->name);
+                    return RFS_ERR_DATA_ERROR;
+                }
+                s = SlotUse{static_cast<int>(n), size8};
             }
-            long long size8 = round8(_get_be_32(e.size));
-            long long pos;
-            if (data_position(rfs, &e, d, &pos) != 0 || pos + size8 > d->capacity) {
+            if (s.datfile == kNoFile) continue;
+            DatFile *d = files[static_cast<std::size_t>(s.datfile)];
+            long long &u = use[static_cast<std::size_t>(s.datfile)];
+            u += s.size8;
+            if (u > d->capacity) {
                 rfs_errmsg(RFS_ERR_DATA_ERROR, RFS_T_DATA_OUTSIDE, i, d->name);
                 return RFS_ERR_DATA_ERROR;
             }
-            use[n] += size8;
-            if (use[n] > d->capacity) {
-                rfs_errmsg(RFS_ERR_DATA_ERROR, RFS_T_DATA_OUTSIDE, i, d->name);
-                return RFS_ERR_DATA_ERROR;
-            }
-            d->use = static_cast<int>(use[n]);
+            d->use = static_cast<int>(u);
         }
         return 0;
     });

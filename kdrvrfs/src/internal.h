@@ -131,6 +131,8 @@ int init_context(Rfs *rfs, const char *project);
 // Entries through the open stream: 0 or -1.
 int read_entry(Rfs *rfs, int index, DirEntry *entry);
 int write_entry(Rfs *rfs, int index, const DirEntry *entry);
+// The first slot whose flags are 0, -115 when there is none, -1 on a read error.
+int find_free_entry(Rfs *rfs);
 bool entry_is_file(const DirEntry *e);
 bool entry_is_dir(const DirEntry *e);
 DatFile *datfile_of_lba(Rfs *rfs, int lba);
