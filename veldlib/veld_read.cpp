@@ -139,7 +139,7 @@ static constexpr vout::line_fmt kHeaderLines[25] = {
     "ColorList  %8d\n", "VectorList %8d\n", "StList     %8d\n", "TriList    %8d\n",
     "PartList   %8d\n", "MatList    %8d\n", "TexList    %8d\n", "TexImgList %8d\n",
     "AnimList   %8d\n", "CollList   %8d\n", "SwitchList %8d\n", "NameList   %8d\n",
-    "n ext of file header %8d\n", "u ext of file header %8d\n"};
+    "n_ext of file header %8d\n", "u_ext of file header %8d\n"};
 
 static constexpr int kFirstListWord = 4, kListCount = 19;
 

@@ -22,8 +22,8 @@ std::string header_dump(const fx::bytes &b) {
   s += P("file header tag = %0#10x\n", word(b, 2));
   s += P("file header is %8d bytes\n", int(word(b, 3)));
   for (int i = 0; i < 19; ++i) s += P(labels[i], int(word(b, 4 + size_t(i))));
-  s += P("n ext of file header %8d\n", int(word(b, 23)));
-  s += P("u ext of file header %8d\n", int(word(b, 24)));
+  s += P("n_ext of file header %8d\n", int(word(b, 23)));
+  s += P("u_ext of file header %8d\n", int(word(b, 24)));
   return s;
 }
 
