@@ -97,6 +97,7 @@ struct list_desc {
   list_header *lh;
   std::vector<Rec> *recs;
   ext_blocks *xl;
+  veld_array<uint8_t> *raw = nullptr;  // the whole list is also kept here, and parsed in place
 };
 
 template <class Rec>
@@ -280,6 +281,20 @@ void run_list(const list_desc<Rec> &d, bytes_view list, uint32_t size) {
     dump_list(d, hw, x);
     if (d.w_list_size) warn_list(d, size, table_read);
   }
+}
+
+// The list routine proper: an absent list (size 0) does nothing at all.
+template <class Rec>
+void check_list(const list_desc<Rec> &d, veld_file &f, uint32_t size) {
+  if (!size) return;
+  if (!d.raw) return run_list(d, f.take(size), size);
+  f.take_into(*d.raw, size);
+  run_list(d, bytes_view(d.raw->data(), d.raw->size()), size);
+}
+
+// The link lines of the records read.
+template <class Rec>
+void print_links(const list_desc<Rec> &d) {
   if (vout::mode == veld_output::quiet) return;
   const std::vector<Rec> &recs = *d.recs;
   for (uint32_t j = 0; j < recs.size(); ++j) {
@@ -293,6 +308,12 @@ void run_list(const list_desc<Rec> &d, bytes_view list, uint32_t size) {
       }
     }
   }
+}
+
+template <class Rec>
+void read_list(const list_desc<Rec> &d, veld_file &f, uint32_t size) {
+  check_list(d, f, size);
+  print_links(d);
 }
 
 // ---------------------------------------------------------------- the lists
@@ -705,8 +726,9 @@ const list_desc<tex_record> kTex = {
     .xl = &texl,
 };
 
-// Tex_img: the list is parsed where it is kept (bufteximg), and each record's
-// texel data is a view into it.
+// Tex_img: the raw list is kept for the writer (bufteximg) and parsed where it
+// is kept, so each record's texel data is a view into it and texels are held
+// once.
 bool parse_teximg(teximg_record &r, cursor &c, const list_ctx &x) {
   const teximg_fixed &h = r.h;
   const uint32_t n = h.tex_img_size - h.tex_img_header_size - h.n_ext_size - h.u_ext_size;
@@ -782,6 +804,7 @@ const list_desc<teximg_record> kTeximg = {
     .lh = &texilh,
     .recs = &teximg,
     .xl = &texil,
+    .raw = &bufteximg,
 };
 
 // Anim: keys by anim_type; types 1 and above 4 have none in the file.
@@ -905,18 +928,28 @@ const list_desc<name_record> kName = {
 
 }  // namespace
 
-void check_framed_list(framed_list which, bytes_view list, uint32_t size) {
-  switch (which) {
-    case framed_list::env: return run_list(kEnv, list, size);
-    case framed_list::cam: return run_list(kCam, list, size);
-    case framed_list::light: return run_list(kLight, list, size);
-    case framed_list::obj: return run_list(kObj, list, size);
-    case framed_list::shape: return run_list(kShape, list, size);
-    case framed_list::part: return run_list(kPart, list, size);
-    case framed_list::mat: return run_list(kMat, list, size);
-    case framed_list::tex: return run_list(kTex, list, size);
-    case framed_list::teximg: return run_list(kTeximg, list, size);
-    case framed_list::anim: return run_list(kAnim, list, size);
-    case framed_list::name: return run_list(kName, list, size);
-  }
-}
+// The named list routines: each hands its list's description to the shared
+// procedure; the read_ routines take the list's size from the file header.
+void check_env_list(veld_file &f, uint32_t size) { check_list(kEnv, f, size); }
+void check_cam_list(veld_file &f, uint32_t size) { check_list(kCam, f, size); }
+void check_light_list(veld_file &f, uint32_t size) { check_list(kLight, f, size); }
+void check_obj_list(veld_file &f, uint32_t size) { check_list(kObj, f, size); }
+void check_shape_list(veld_file &f, uint32_t size) { check_list(kShape, f, size); }
+void check_part_list(veld_file &f, uint32_t size) { check_list(kPart, f, size); }
+void check_mat_list(veld_file &f, uint32_t size) { check_list(kMat, f, size); }
+void check_tex_list(veld_file &f, uint32_t size) { check_list(kTex, f, size); }
+void check_teximg_list(veld_file &f, uint32_t size) { check_list(kTeximg, f, size); }
+void check_anim_list(veld_file &f, uint32_t size) { check_list(kAnim, f, size); }
+void check_name_list(veld_file &f, uint32_t size) { check_list(kName, f, size); }
+
+void read_env_list(veld_file &f) { read_list(kEnv, f, fh.env_list_size); }
+void read_cam_list(veld_file &f) { read_list(kCam, f, fh.cam_list_size); }
+void read_light_list(veld_file &f) { read_list(kLight, f, fh.light_list_size); }
+void read_obj_list(veld_file &f) { read_list(kObj, f, fh.obj_list_size); }
+void read_shape_list(veld_file &f) { read_list(kShape, f, fh.shape_list_size); }
+void read_part_list(veld_file &f) { read_list(kPart, f, fh.part_list_size); }
+void read_mat_list(veld_file &f) { read_list(kMat, f, fh.mat_list_size); }
+void read_tex_list(veld_file &f) { read_list(kTex, f, fh.tex_list_size); }
+void read_teximg_list(veld_file &f) { read_list(kTeximg, f, fh.tex_img_list_size); }
+void read_anim_list(veld_file &f) { read_list(kAnim, f, fh.anim_list_size); }
+void read_name_list(veld_file &f) { read_list(kName, f, fh.name_list_size); }
