@@ -148,10 +148,13 @@ bool parse_list(const list_desc<Rec> &d, cursor &c, const list_ctx &x) {
       checktag(w[0], d.rec_tag);
     }
     c.take(sizeof r.h);
+    // The capacity tests need only words of the fixed part: all of them run
+    // before any array is taken, so that an array that does not fit cannot
+    // hide the fatal test of a later one.
+    for (const array_field<Rec> &a : d.arrays) test_capacity(a.test, w[a.count_word], x);
     bool fit = true;
     for (const array_field<Rec> &a : d.arrays) {
       const uint32_t count = w[a.count_word];
-      test_capacity(a.test, count, x);
       if (!(fit = c.fits(4 * uint64_t(count)))) break;
       std::visit([&](auto m) { load_array(r.*m, c.take(4 * size_t(count)), count); }, a.member);
     }
