@@ -308,6 +308,26 @@ int read_all(veld_file &f) {
   return 0;
 }
 
+// A pipe has no length to measure, and may never end. Its file header says
+// how long the file is: the header and at most that many bytes are read, and
+// one more, which is enough to tell that the input is longer.
+std::vector<uint8_t> read_stream(std::FILE *fp) {
+  std::vector<uint8_t> all;
+  // Reads until `all` holds `limit` bytes; false when the input ends first.
+  const auto read_up_to = [&](uint64_t limit) {
+    while (all.size() < limit) {
+      const size_t at = all.size(), n = size_t(std::min<uint64_t>(limit - at, 65536));
+      all.resize(at + n);
+      const size_t got = std::fread(all.data() + at, 1, n, fp);
+      all.resize(at + got);
+      if (got < n) return false;
+    }
+    return true;
+  };
+  if (read_up_to(100)) read_up_to(std::max<uint64_t>(100, be32(all.data() + 4)) + 1);
+  return all;
+}
+
 struct file_closer {
   void operator()(std::FILE *fp) const { std::fclose(fp); }
 };
@@ -325,11 +345,7 @@ int veldread(const char *path) {
   long end = -1;
   if (std::fseek(fp.get(), 0, SEEK_END) == 0) end = std::ftell(fp.get());
   if (end < 0 || std::fseek(fp.get(), 0, SEEK_SET) != 0) {
-    // A pipe has no length to measure: take all it holds.
-    std::vector<uint8_t> all;
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, fp.get())) > 0;)
-      all.insert(all.end(), chunk, chunk + n);
+    const std::vector<uint8_t> all = read_stream(fp.get());
     return veldread_memory(all.data(), all.size());
   }
   veld_file f(fp.get(), uint64_t(end));
