@@ -51,15 +51,15 @@ struct array_field {
   uint8_t count_word;
   capacity test;
   std::variant<veld_array<int32_t> Rec::*, veld_array<float> Rec::*> member;
-  const char *line;    // one dump line per element
-  bool with_position;  // the line takes (position, value), else the value alone
+  vout::line_fmt line = {};           // one dump line per element: the value,
+  vout::words_fmt<2> line_at = {};    // or its position and the value
 };
 
 // A link line kind: a single link word (printed unless it holds `none`), or
 // every element of an array (printed whatever its value).
 template <class Rec>
 struct link_rule {
-  const char *fields;  // the four fields: parent, child, parent label, child label
+  vout::words_fmt<4> fields;  // the four fields: parent, child, parent label, child label
   int word;            // -1: the array
   uint32_t none;
   veld_array<int32_t> Rec::*array;
@@ -79,8 +79,8 @@ struct list_desc {
   // dump
   const char *title;
   std::array<vout::line_fmt, 6> header_lines;
-  const char *size_line;
-  const char *heading = nullptr;  // null: no heading
+  vout::words_fmt<2> size_line;
+  vout::line_fmt heading = {};  // default: no heading
   std::span<const vout::line_fmt> lines = {};  // the fixed part, word by word
   // warnings; a null list_size word means the list has none
   const char *w_list_size = nullptr, *w_paren = nullptr, *w_size = nullptr, *w_index = nullptr;
@@ -188,12 +188,12 @@ void dump_list(const list_desc<Rec> &d, const uint32_t *hw, const list_ctx &x) {
   const list_header &lh = *d.lh;
   out(d.title);
   print_words(d.header_lines, hw);
-  for (uint32_t j = 0; j < lh.size_table.size(); ++j) out(d.size_line, j, lh.size_table[j]);
+  for (uint32_t j = 0; j < lh.size_table.size(); ++j) vout::emit(d.size_line, j, lh.size_table[j]);
   print_blocks(d.xl->n_ext, d.xl->u_ext, true);
   const std::vector<Rec> &recs = *d.recs;
   for (uint32_t j = 0; j < recs.size(); ++j) {
     const Rec &r = recs[j];
-    if (d.heading) out(d.heading, j);
+    vout::emit(d.heading, j);
     uint32_t w[32];
     record_words(w, r);
     print_words(d.lines, w);
@@ -202,7 +202,7 @@ void dump_list(const list_desc<Rec> &d, const uint32_t *hw, const list_ctx &x) {
           [&](auto m) {
             const auto &arr = r.*m;
             for (uint32_t k = 0; k < arr.size(); ++k)
-              a.with_position ? out(a.line, k, arr[k]) : out(a.line, arr[k]);
+              a.line.used ? vout::emit(a.line, arr[k]) : vout::emit(a.line_at, k, arr[k]);
           },
           a.member);
     if (d.dump) d.dump(r, j, x);
@@ -407,7 +407,7 @@ void dump_light(const light_record &r, uint32_t, const list_ctx &) {
     uint32_t w[11];
     store_words(w, r.dir_light[l]);
     if (r.h.light_type == 0) {
-      out(" @@ DirLight(%d)\n", l);
+      vout::emit(" @@ DirLight(%d)\n", l);
       print_words(kDirLightLines, w);
     } else {
       print_words(kPosLightLines, w);
@@ -460,9 +460,9 @@ const list_desc<light_record> kLight = {
 
 // Obj.
 const array_field<obj_record> kObjArrays[] = {
-    {13, capacity::none, &obj_record::lod_dist, "LOD_dist %3d = %g\n", true},
-    {13, capacity::none, &obj_record::lod_link, "LOD_link %3d = %8d\n", true},
-    {14, capacity::overrun, &obj_record::child_link, "child link  = %0#10x\n", false}};
+    {13, capacity::none, &obj_record::lod_dist, {}, "LOD_dist %3d = %g\n"},
+    {13, capacity::none, &obj_record::lod_link, {}, "LOD_link %3d = %8d\n"},
+    {14, capacity::overrun, &obj_record::child_link, "child link  = %0#10x\n"}};
 const link_rule<obj_record> kObjLinks[] = {
     {"obj_%d shape_%d obj_%d shape_%d\n", 16, kNoLink, nullptr},
     {"obj_%d mat_%d obj_%d mat_%d\n", 17, kNoLink, nullptr},
@@ -515,7 +515,7 @@ const list_desc<obj_record> kObj = {
 
 // Shape, part, mat: one link array each.
 const array_field<shape_record> kShapeArrays[] = {
-    {7, capacity::overrun, &shape_record::part_link, "part link = %0#10x\n", false}};
+    {7, capacity::overrun, &shape_record::part_link, "part link = %0#10x\n"}};
 const link_rule<shape_record> kShapeLinks[] = {
     {"shape_%d mat_%d shape_%d mat_%d\n", 6, kNoLink, nullptr},
     {"shape_%d part_%d shape_%d part_%d\n", -1, 0, &shape_record::part_link}};
@@ -555,7 +555,7 @@ const list_desc<shape_record> kShape = {
 };
 
 const array_field<part_record> kPartArrays[] = {
-    {6, capacity::safe_malloc4, &part_record::tri_index, "tri index %-5d = %d\n", true}};
+    {6, capacity::safe_malloc4, &part_record::tri_index, {}, "tri index %-5d = %d\n"}};
 const link_rule<part_record> kPartLinks[] = {
     {"part_%d mat_%d part_%d mat_%d\n", 4, uint32_t(VELD_PART_NO_MAT), nullptr}};
 constexpr vout::line_fmt kPartLines[] = {
@@ -587,7 +587,7 @@ const list_desc<part_record> kPart = {
 };
 
 const array_field<mat_record> kMatArrays[] = {
-    {23, capacity::safe_malloc4, &mat_record::tex_index, "tex index = %0#10x\n", false}};
+    {23, capacity::safe_malloc4, &mat_record::tex_index, "tex index = %0#10x\n"}};
 const link_rule<mat_record> kMatLinks[] = {
     {"mat_%d tex_%d mat_%d tex_%d\n", -1, 0, &mat_record::tex_index}};
 constexpr vout::line_fmt kMatLines[] = {
@@ -677,7 +677,7 @@ void dump_tex(const tex_record &r, uint32_t, const list_ctx &) {
     const veld_array<int32_t> &arr = r.*a.member;
     if (arr.empty()) continue;
     out(a.label);
-    for (int32_t v : arr) out("%8d ", v);
+    for (int32_t v : arr) vout::emit("%8d ", v);
     out("\n");
   }
 }
@@ -841,7 +841,7 @@ void dump_anim(const anim_record &r, uint32_t, const list_ctx &x) {
     // Nothing was read for these keys; the texts alone are printed, at most
     // as many as 20-byte keys would fit in the list.
     const uint64_t n = std::min<uint64_t>(r.h.anim_num, x.list.size() / 20);
-    for (uint32_t m = 0; m < n; ++m) out(" Anim(%d) ", m);
+    for (uint32_t m = 0; m < n; ++m) vout::emit(" Anim(%d) ", m);
     return;
   }
   using lines_t = std::span<const vout::line_fmt>;
@@ -849,7 +849,7 @@ void dump_anim(const anim_record &r, uint32_t, const list_ctx &x) {
                         : type == 4 ? lines_t(kKeyLookatLines)
                                     : lines_t(kKeyTrsLines);
   for (uint32_t m = 0; m < r.anim.size(); ++m) {
-    out(" Anim(%d) ", m);
+    vout::emit(" Anim(%d) ", m);
     print_words(lines, r.anim[m].word);
   }
 }

@@ -213,8 +213,8 @@ static constexpr vout::line_fmt kSceneLines[11] = {
 
 struct scene_links {
   veld_array<int32_t> *array;
-  const char *line;  // dump line
-  const char *link;  // link line fields
+  vout::line_fmt line;       // dump line
+  vout::words_fmt<2> link;  // link line fields
 };
 static const scene_links kSceneLinks[4] = {
     {&scene_obj_link_index, "obj link = %d\n", "scene_0 obj_%d scene_0 obj_%d\n"},
@@ -256,7 +256,7 @@ void check_scene_list(veld_file &f, uint32_t size) {
     store_words(w, sh);
     print_words(kSceneLines, w);
     for (const scene_links &l : kSceneLinks)
-      for (int32_t v : *l.array) out(l.line, v);
+      for (int32_t v : *l.array) vout::emit(l.line, v);
     print_blocks(scenel.n_ext, scenel.u_ext, false);
   }
 }
