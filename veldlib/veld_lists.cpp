@@ -51,15 +51,15 @@ struct array_field {
   uint8_t count_word;
   capacity test;
   std::variant<veld_array<int32_t> Rec::*, veld_array<float> Rec::*> member;
-  const char *line;    // one dump line per element
-  bool with_position;  // the line takes (position, value), else the value alone
+  vout::line_fmt line = {};           // one dump line per element: the value,
+  vout::words_fmt<2> line_at = {};    // or its position and the value
 };
 
 // A link line kind: a single link word (printed unless it holds `none`), or
 // every element of an array (printed whatever its value).
 template <class Rec>
 struct link_rule {
-  const char *fields;  // the four fields: parent, child, parent label, child label
+  vout::words_fmt<4> fields;  // the four fields: parent, child, parent label, child label
   int word;            // -1: the array
   uint32_t none;
   veld_array<int32_t> Rec::*array;
@@ -79,8 +79,8 @@ struct list_desc {
   // dump
   const char *title;
   std::array<vout::line_fmt, 6> header_lines;
-  const char *size_line;
-  const char *heading = nullptr;  // null: no heading
+  vout::words_fmt<2> size_line;
+  vout::line_fmt heading = {};  // default: no heading
   std::span<const vout::line_fmt> lines = {};  // the fixed part, word by word
   // warnings; a null list_size word means the list has none
   const char *w_list_size = nullptr, *w_paren = nullptr, *w_size = nullptr, *w_index = nullptr;
@@ -97,6 +97,7 @@ struct list_desc {
   list_header *lh;
   std::vector<Rec> *recs;
   ext_blocks *xl;
+  veld_array<uint8_t> *raw = nullptr;  // the whole list is also kept here, and parsed in place
 };
 
 template <class Rec>
@@ -147,10 +148,13 @@ bool parse_list(const list_desc<Rec> &d, cursor &c, const list_ctx &x) {
       checktag(w[0], d.rec_tag);
     }
     c.take(sizeof r.h);
+    // The capacity tests need only words of the fixed part: all of them run
+    // before any array is taken, so that an array that does not fit cannot
+    // hide the fatal test of a later one.
+    for (const array_field<Rec> &a : d.arrays) test_capacity(a.test, w[a.count_word], x);
     bool fit = true;
     for (const array_field<Rec> &a : d.arrays) {
       const uint32_t count = w[a.count_word];
-      test_capacity(a.test, count, x);
       if (!(fit = c.fits(4 * uint64_t(count)))) break;
       std::visit([&](auto m) { load_array(r.*m, c.take(4 * size_t(count)), count); }, a.member);
     }
@@ -184,12 +188,12 @@ void dump_list(const list_desc<Rec> &d, const uint32_t *hw, const list_ctx &x) {
   const list_header &lh = *d.lh;
   out(d.title);
   print_words(d.header_lines, hw);
-  for (uint32_t j = 0; j < lh.size_table.size(); ++j) out(d.size_line, j, lh.size_table[j]);
+  for (uint32_t j = 0; j < lh.size_table.size(); ++j) vout::emit(d.size_line, j, lh.size_table[j]);
   print_blocks(d.xl->n_ext, d.xl->u_ext, true);
   const std::vector<Rec> &recs = *d.recs;
   for (uint32_t j = 0; j < recs.size(); ++j) {
     const Rec &r = recs[j];
-    if (d.heading) out(d.heading, j);
+    vout::emit(d.heading, j);
     uint32_t w[32];
     record_words(w, r);
     print_words(d.lines, w);
@@ -198,7 +202,7 @@ void dump_list(const list_desc<Rec> &d, const uint32_t *hw, const list_ctx &x) {
           [&](auto m) {
             const auto &arr = r.*m;
             for (uint32_t k = 0; k < arr.size(); ++k)
-              a.with_position ? out(a.line, k, arr[k]) : out(a.line, arr[k]);
+              a.line.used ? vout::emit(a.line, arr[k]) : vout::emit(a.line_at, k, arr[k]);
           },
           a.member);
     if (d.dump) d.dump(r, j, x);
@@ -280,6 +284,20 @@ void run_list(const list_desc<Rec> &d, bytes_view list, uint32_t size) {
     dump_list(d, hw, x);
     if (d.w_list_size) warn_list(d, size, table_read);
   }
+}
+
+// The list routine proper: an absent list (size 0) does nothing at all.
+template <class Rec>
+void check_list(const list_desc<Rec> &d, veld_file &f, uint32_t size) {
+  if (!size) return;
+  if (!d.raw) return run_list(d, f.take(size), size);
+  f.take_into(*d.raw, size);
+  run_list(d, bytes_view(d.raw->data(), d.raw->size()), size);
+}
+
+// The link lines of the records read.
+template <class Rec>
+void print_links(const list_desc<Rec> &d) {
   if (vout::mode == veld_output::quiet) return;
   const std::vector<Rec> &recs = *d.recs;
   for (uint32_t j = 0; j < recs.size(); ++j) {
@@ -293,6 +311,12 @@ void run_list(const list_desc<Rec> &d, bytes_view list, uint32_t size) {
       }
     }
   }
+}
+
+template <class Rec>
+void read_list(const list_desc<Rec> &d, veld_file &f, uint32_t size) {
+  check_list(d, f, size);
+  print_links(d);
 }
 
 // ---------------------------------------------------------------- the lists
@@ -383,7 +407,7 @@ void dump_light(const light_record &r, uint32_t, const list_ctx &) {
     uint32_t w[11];
     store_words(w, r.dir_light[l]);
     if (r.h.light_type == 0) {
-      out(" @@ DirLight(%d)\n", l);
+      vout::emit(" @@ DirLight(%d)\n", l);
       print_words(kDirLightLines, w);
     } else {
       print_words(kPosLightLines, w);
@@ -436,9 +460,9 @@ const list_desc<light_record> kLight = {
 
 // Obj.
 const array_field<obj_record> kObjArrays[] = {
-    {13, capacity::none, &obj_record::lod_dist, "LOD_dist %3d = %g\n", true},
-    {13, capacity::none, &obj_record::lod_link, "LOD_link %3d = %8d\n", true},
-    {14, capacity::overrun, &obj_record::child_link, "child link  = %0#10x\n", false}};
+    {13, capacity::none, &obj_record::lod_dist, {}, "LOD_dist %3d = %g\n"},
+    {13, capacity::none, &obj_record::lod_link, {}, "LOD_link %3d = %8d\n"},
+    {14, capacity::overrun, &obj_record::child_link, "child link  = %0#10x\n"}};
 const link_rule<obj_record> kObjLinks[] = {
     {"obj_%d shape_%d obj_%d shape_%d\n", 16, kNoLink, nullptr},
     {"obj_%d mat_%d obj_%d mat_%d\n", 17, kNoLink, nullptr},
@@ -491,7 +515,7 @@ const list_desc<obj_record> kObj = {
 
 // Shape, part, mat: one link array each.
 const array_field<shape_record> kShapeArrays[] = {
-    {7, capacity::overrun, &shape_record::part_link, "part link = %0#10x\n", false}};
+    {7, capacity::overrun, &shape_record::part_link, "part link = %0#10x\n"}};
 const link_rule<shape_record> kShapeLinks[] = {
     {"shape_%d mat_%d shape_%d mat_%d\n", 6, kNoLink, nullptr},
     {"shape_%d part_%d shape_%d part_%d\n", -1, 0, &shape_record::part_link}};
@@ -531,7 +555,7 @@ const list_desc<shape_record> kShape = {
 };
 
 const array_field<part_record> kPartArrays[] = {
-    {6, capacity::safe_malloc4, &part_record::tri_index, "tri index %-5d = %d\n", true}};
+    {6, capacity::safe_malloc4, &part_record::tri_index, {}, "tri index %-5d = %d\n"}};
 const link_rule<part_record> kPartLinks[] = {
     {"part_%d mat_%d part_%d mat_%d\n", 4, uint32_t(VELD_PART_NO_MAT), nullptr}};
 constexpr vout::line_fmt kPartLines[] = {
@@ -563,7 +587,7 @@ const list_desc<part_record> kPart = {
 };
 
 const array_field<mat_record> kMatArrays[] = {
-    {23, capacity::safe_malloc4, &mat_record::tex_index, "tex index = %0#10x\n", false}};
+    {23, capacity::safe_malloc4, &mat_record::tex_index, "tex index = %0#10x\n"}};
 const link_rule<mat_record> kMatLinks[] = {
     {"mat_%d tex_%d mat_%d tex_%d\n", -1, 0, &mat_record::tex_index}};
 constexpr vout::line_fmt kMatLines[] = {
@@ -653,7 +677,7 @@ void dump_tex(const tex_record &r, uint32_t, const list_ctx &) {
     const veld_array<int32_t> &arr = r.*a.member;
     if (arr.empty()) continue;
     out(a.label);
-    for (int32_t v : arr) out("%8d ", v);
+    for (int32_t v : arr) vout::emit("%8d ", v);
     out("\n");
   }
 }
@@ -705,8 +729,9 @@ const list_desc<tex_record> kTex = {
     .xl = &texl,
 };
 
-// Tex_img: the list is parsed where it is kept (bufteximg), and each record's
-// texel data is a view into it.
+// Tex_img: the raw list is kept for the writer (bufteximg) and parsed where it
+// is kept, so each record's texel data is a view into it and texels are held
+// once.
 bool parse_teximg(teximg_record &r, cursor &c, const list_ctx &x) {
   const teximg_fixed &h = r.h;
   const uint32_t n = h.tex_img_size - h.tex_img_header_size - h.n_ext_size - h.u_ext_size;
@@ -782,6 +807,7 @@ const list_desc<teximg_record> kTeximg = {
     .lh = &texilh,
     .recs = &teximg,
     .xl = &texil,
+    .raw = &bufteximg,
 };
 
 // Anim: keys by anim_type; types 1 and above 4 have none in the file.
@@ -815,7 +841,7 @@ void dump_anim(const anim_record &r, uint32_t, const list_ctx &x) {
     // Nothing was read for these keys; the texts alone are printed, at most
     // as many as 20-byte keys would fit in the list.
     const uint64_t n = std::min<uint64_t>(r.h.anim_num, x.list.size() / 20);
-    for (uint32_t m = 0; m < n; ++m) out(" Anim(%d) ", m);
+    for (uint32_t m = 0; m < n; ++m) vout::emit(" Anim(%d) ", m);
     return;
   }
   using lines_t = std::span<const vout::line_fmt>;
@@ -823,7 +849,7 @@ void dump_anim(const anim_record &r, uint32_t, const list_ctx &x) {
                         : type == 4 ? lines_t(kKeyLookatLines)
                                     : lines_t(kKeyTrsLines);
   for (uint32_t m = 0; m < r.anim.size(); ++m) {
-    out(" Anim(%d) ", m);
+    vout::emit(" Anim(%d) ", m);
     print_words(lines, r.anim[m].word);
   }
 }
@@ -905,18 +931,28 @@ const list_desc<name_record> kName = {
 
 }  // namespace
 
-void check_framed_list(framed_list which, bytes_view list, uint32_t size) {
-  switch (which) {
-    case framed_list::env: return run_list(kEnv, list, size);
-    case framed_list::cam: return run_list(kCam, list, size);
-    case framed_list::light: return run_list(kLight, list, size);
-    case framed_list::obj: return run_list(kObj, list, size);
-    case framed_list::shape: return run_list(kShape, list, size);
-    case framed_list::part: return run_list(kPart, list, size);
-    case framed_list::mat: return run_list(kMat, list, size);
-    case framed_list::tex: return run_list(kTex, list, size);
-    case framed_list::teximg: return run_list(kTeximg, list, size);
-    case framed_list::anim: return run_list(kAnim, list, size);
-    case framed_list::name: return run_list(kName, list, size);
-  }
-}
+// The named list routines: each hands its list's description to the shared
+// procedure; the read_ routines take the list's size from the file header.
+void check_env_list(veld_file &f, uint32_t size) { check_list(kEnv, f, size); }
+void check_cam_list(veld_file &f, uint32_t size) { check_list(kCam, f, size); }
+void check_light_list(veld_file &f, uint32_t size) { check_list(kLight, f, size); }
+void check_obj_list(veld_file &f, uint32_t size) { check_list(kObj, f, size); }
+void check_shape_list(veld_file &f, uint32_t size) { check_list(kShape, f, size); }
+void check_part_list(veld_file &f, uint32_t size) { check_list(kPart, f, size); }
+void check_mat_list(veld_file &f, uint32_t size) { check_list(kMat, f, size); }
+void check_tex_list(veld_file &f, uint32_t size) { check_list(kTex, f, size); }
+void check_teximg_list(veld_file &f, uint32_t size) { check_list(kTeximg, f, size); }
+void check_anim_list(veld_file &f, uint32_t size) { check_list(kAnim, f, size); }
+void check_name_list(veld_file &f, uint32_t size) { check_list(kName, f, size); }
+
+void read_env_list(veld_file &f) { read_list(kEnv, f, fh.env_list_size); }
+void read_cam_list(veld_file &f) { read_list(kCam, f, fh.cam_list_size); }
+void read_light_list(veld_file &f) { read_list(kLight, f, fh.light_list_size); }
+void read_obj_list(veld_file &f) { read_list(kObj, f, fh.obj_list_size); }
+void read_shape_list(veld_file &f) { read_list(kShape, f, fh.shape_list_size); }
+void read_part_list(veld_file &f) { read_list(kPart, f, fh.part_list_size); }
+void read_mat_list(veld_file &f) { read_list(kMat, f, fh.mat_list_size); }
+void read_tex_list(veld_file &f) { read_list(kTex, f, fh.tex_list_size); }
+void read_teximg_list(veld_file &f) { read_list(kTeximg, f, fh.tex_img_list_size); }
+void read_anim_list(veld_file &f) { read_list(kAnim, f, fh.anim_list_size); }
+void read_name_list(veld_file &f) { read_list(kName, f, fh.name_list_size); }

@@ -1,6 +1,8 @@
 // Output buffer, printf-subset formatter and fatal end of the reader.
 #include "veld_out.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -105,46 +107,53 @@ char *put_hex10(char *o, uint32_t w) {
   return o + 10;
 }
 
-char *put_conv(char *o, const conv_spec &c, const arg &v) {
-  // The two conversions of most dump lines, "%0#10x" and "%8d", done directly.
-  if (c.conv == 'x' && c.alt && c.zero && c.width == 10 && !c.left) return put_hex10(o, v.w);
-  if (c.conv == 'd' && !c.zero && !c.left && c.width <= 16) {
-    char digits[16];
-    const size_t n = size_t(std::to_chars(digits, digits + 12, int32_t(v.w)).ptr - digits);
-    std::memcpy(o, "                ", 16);
-    char *at = o + (n < c.width ? c.width - n : 0);
-    std::memcpy(at, digits, 16);  // the bytes past the digits are written over later
-    return at + n;
+// "00" to "99", for writing decimals two digits at a time.
+static constexpr auto kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) t[size_t(2 * i)] = char('0' + i / 10), t[size_t(2 * i + 1)] = char('0' + i % 10);
+  return t;
+}();
+
+// The number of decimal digits of u.
+static unsigned decimal_len(uint32_t u) {
+  static constexpr uint32_t kPow10[10] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+  const uint32_t x = u | 1;  // the same length; 0 has one digit
+  const unsigned t = unsigned(std::bit_width(x)) * 1233 >> 12;  // about log10 of 2^bits
+  return t + 1 - (x < kPow10[t]);
+}
+
+// The digits of u, ending at `end`.
+static void digits_before(char *end, uint32_t u) {
+  while (u >= 100) {
+    const uint32_t q = u / 100;
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (u - 100 * q)], 2);
+    u = q;
   }
-  char tmp[40];
-  const char *body = tmp;
-  size_t blen = 0;
-  char prefix[2];
-  size_t plen = 0;
-  bool zero = c.zero;
-  switch (c.conv) {
-    case 'd':
-      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, int32_t(v.w)).ptr - tmp);
-      break;
-    case 'x':
-      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, v.w, 16).ptr - tmp);
-      if (c.alt && v.w) prefix[0] = '0', prefix[1] = 'x', plen = 2;
-      break;
-    case 'g':
-      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, double(std::bit_cast<float>(v.w)),
-                                  std::chars_format::general, 6).ptr - tmp);
-      if (tmp[blen - 1] == 'f' || tmp[blen - 1] == 'n') zero = false;  // inf, nan
-      break;
-    default:  // s
-      body = v.s ? v.s : "";
-      blen = v.s ? v.n : 0;
-      zero = false;
-      break;
-  }
-  if (zero && c.conv != 'x' && body[0] == '-') {
-    prefix[0] = '-', plen = 1;
-    ++body, --blen;
-  }
+  if (u >= 10) std::memcpy(end - 2, &kDigitPairs[2 * u], 2);
+  else end[-1] = char('0' + u);
+}
+
+// "%d", "%Nd" and "%-Nd" for N up to 16, written in place: the room is
+// filled with blanks first and the digits written over them.
+static char *put_dec(char *o, int32_t v, unsigned width, bool left) {
+  const uint32_t u = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+  const unsigned n = decimal_len(u) + (v < 0);
+  const unsigned field = n < width ? width : n;
+  static const char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::memcpy(o, blanks, 16);
+  char *const end = left ? o + n : o + field;
+  if (left) std::memcpy(end, blanks, 16);
+  digits_before(end, u);
+  if (v < 0) end[-int(n)] = '-';
+  return o + field;
+}
+
+// A conversion's text padded to its width, printf's way.
+static char *put_padded(char *o, const conv_spec &c, const char *prefix, size_t plen,
+                        const char *body, size_t blen, bool zero) {
   const size_t total = plen + blen;
   const size_t pad = c.width > total ? c.width - total : 0;
   if (pad && !c.left && !zero) std::memset(o, ' ', pad), o += pad;
@@ -155,14 +164,38 @@ char *put_conv(char *o, const conv_spec &c, const arg &v) {
   return o;
 }
 
-void emit(const line_fmt &f, uint32_t w) {
-  if (!dump_on() || !f.used) return;
-  char *o = room(sizeof f.pre_text + sizeof f.post_text + kMaxConv + 16);
-  char *const start = o;
-  std::memcpy(o, f.pre_text, sizeof f.pre_text);
-  o = put_conv(o + f.pre, f.spec, arg(w));
-  std::memcpy(o, f.post_text, sizeof f.post_text);
-  len += size_t(o + f.post - start);
+char *put_word(char *o, const conv_spec &c, uint32_t w) {
+  // The conversions of most dump lines, "%0#10x", "%Nd" and "%-Nd", done directly.
+  if (c.conv == 'x' && c.alt && c.zero && c.width == 10 && !c.left) return put_hex10(o, w);
+  if (c.conv == 'd' && !c.zero && c.width <= 16) return put_dec(o, int32_t(w), c.width, c.left);
+  char tmp[40];
+  const char *body = tmp;
+  size_t blen = 0;
+  char prefix[2];
+  size_t plen = 0;
+  bool zero = c.zero;
+  switch (c.conv) {
+    case 'd':
+      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, int32_t(w)).ptr - tmp);
+      if (zero && w >> 31) prefix[0] = '-', plen = 1, ++body, --blen;
+      break;
+    case 'x':
+      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, w, 16).ptr - tmp);
+      if (c.alt && w) prefix[0] = '0', prefix[1] = 'x', plen = 2;
+      break;
+    default:  // g
+      blen = size_t(std::to_chars(tmp, tmp + sizeof tmp, double(std::bit_cast<float>(w)),
+                                  std::chars_format::general, 6).ptr - tmp);
+      if (tmp[blen - 1] == 'f' || tmp[blen - 1] == 'n') zero = false;  // inf, nan
+      else if (zero && tmp[0] == '-') prefix[0] = '-', plen = 1, ++body, --blen;
+      break;
+  }
+  return put_padded(o, c, prefix, plen, body, blen, zero);
+}
+
+char *put_conv(char *o, const conv_spec &c, const arg &v) {
+  if (c.conv != 's') return put_word(o, c, v.w);
+  return put_padded(o, c, "", 0, v.s ? v.s : "", v.s ? v.n : 0, false);
 }
 
 void format(const char *f, const arg *a, size_t na) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "veld.h"
 
@@ -48,49 +49,73 @@ struct conv_spec {
 inline constexpr unsigned kMaxWidth = 64;
 inline constexpr unsigned kMaxConv = kMaxWidth + 32;
 char *put_conv(char *o, const conv_spec &c, const arg &v);
+// The same for a word conversion (d, x or g).
+char *put_word(char *o, const conv_spec &c, uint32_t w);
 
-// A dump line with exactly one conversion (%d, %x or %g of one word), parsed
-// when the program is compiled: literal text, the conversion, literal text.
-// The literal parts are kept in fixed arrays so that printing copies them in
-// constant-size moves. A default line prints nothing.
-struct line_fmt {
+// A dump line with N conversions (%d, %x or %g of one word each), parsed when
+// the program is compiled: literal text and conversions in turn. Each literal
+// is kept in a fixed array so that printing copies it in one constant-size
+// move. A default line prints nothing.
+inline constexpr unsigned kMaxLiteral = 32;
+template <unsigned N>
+struct words_fmt {
   bool used = false;
-  uint8_t pre = 0;   // length of the literal before the conversion
-  uint8_t post = 0;  // and after it
-  conv_spec spec;
-  char pre_text[32] = {};
-  char post_text[16] = {};
-  constexpr line_fmt() = default;
-  consteval line_fmt(const char *s) : used(true) {
+  conv_spec spec[N] = {};
+  uint8_t lit_len[N + 1] = {};
+  char lit[N + 1][kMaxLiteral] = {};
+  // Room a printed line may take, including the literal moves past its end.
+  static constexpr size_t kRoom = (N + 1) * kMaxLiteral + N * kMaxConv;
+
+  constexpr words_fmt() = default;
+  consteval words_fmt(const char *s) : used(true) {
     unsigned i = 0;
-    for (; s[i] != '%'; ++i) {
-      if (!s[i]) throw "a dump line has one conversion";
-      if (i >= sizeof pre_text) throw "literal too long";
-      pre_text[i] = s[i];
-    }
-    pre = uint8_t(i++);
-    for (;; ++i) {
-      if (s[i] == '-') spec.left = true;
-      else if (s[i] == '0') spec.zero = true;
-      else if (s[i] == '#') spec.alt = true;
-      else break;
-    }
-    unsigned width = 0;
-    for (; s[i] >= '0' && s[i] <= '9'; ++i) width = width * 10 + unsigned(s[i] - '0');
-    if (width > kMaxWidth) throw "width too large";
-    spec.width = uint8_t(width);
-    spec.conv = s[i++];
-    if (spec.conv != 'd' && spec.conv != 'x' && spec.conv != 'g') throw "not a word conversion";
-    for (unsigned k = 0; s[i]; ++i, ++k) {
-      if (s[i] == '%') throw "a dump line has one conversion";
-      if (k >= sizeof post_text) throw "literal too long";
-      post_text[k] = s[i];
-      post = uint8_t(k + 1);
+    for (unsigned n = 0;; ++n) {
+      unsigned k = 0;
+      for (; s[i] && s[i] != '%'; ++i, ++k) {
+        if (k >= kMaxLiteral) throw "literal too long";
+        lit[n][k] = s[i];
+      }
+      lit_len[n] = uint8_t(k);
+      if (!s[i]) {
+        if (n != N) throw "wrong number of conversions";
+        return;
+      }
+      if (n == N) throw "wrong number of conversions";
+      conv_spec &c = spec[n];
+      for (++i;; ++i) {
+        if (s[i] == '-') c.left = true;
+        else if (s[i] == '0') c.zero = true;
+        else if (s[i] == '#') c.alt = true;
+        else break;
+      }
+      unsigned width = 0;
+      for (; s[i] >= '0' && s[i] <= '9'; ++i) width = width * 10 + unsigned(s[i] - '0');
+      if (width > kMaxWidth) throw "width too large";
+      c.width = uint8_t(width);
+      c.conv = s[i++];
+      if (c.conv != 'd' && c.conv != 'x' && c.conv != 'g') throw "not a word conversion";
     }
   }
 };
-// Prints a line for one word (dump mode only).
-void emit(const line_fmt &f, uint32_t w);
+using line_fmt = words_fmt<1>;
+
+// The word of an argument: integers as they are, a float's bits.
+template <class T>
+uint32_t word_of(T v) {
+  if constexpr (std::is_same_v<T, float>) return std::bit_cast<uint32_t>(v);
+  else return uint32_t(v);
+}
+
+// Prints the line at o (which has f.kRoom bytes of room); returns its end.
+template <unsigned N>
+char *put_line(char *o, const words_fmt<N> &f, const uint32_t (&w)[N]) {
+  for (unsigned i = 0; i < N; ++i) {
+    std::memcpy(o, f.lit[i], kMaxLiteral);
+    o = put_word(o + f.lit_len[i], f.spec[i], w[i]);
+  }
+  std::memcpy(o, f.lit[N], kMaxLiteral);
+  return o + f.lit_len[N];
+}
 
 // Formats into the standard output buffer, or into `to` (which must have room
 // for the result; see format_bound).
@@ -100,6 +125,15 @@ size_t format_bound(const char *f, const arg *a, size_t na);
 
 extern veld_output mode;
 inline bool dump_on() { return mode == veld_output::full; }
+
+// A compiled line (dump mode only).
+template <class... A>
+void emit(const words_fmt<sizeof...(A)> &f, A... a) {
+  if (!dump_on() || !f.used) return;
+  const uint32_t w[] = {word_of(a)...};
+  char *o = room(f.kRoom);
+  len = size_t(put_line(o, f, w) - buf);
+}
 
 // Dump text (full mode only).
 template <class... A>
@@ -112,11 +146,12 @@ void out(const char *f, A... a) {
 // A link line: "@@@@ " and the four fields in full mode, the fields alone in
 // links mode.
 template <class... A>
-void link(const char *f, A... a) {
+void link(const words_fmt<sizeof...(A)> &f, A... a) {
   if (mode == veld_output::quiet) return;
-  if (mode == veld_output::full) put("@@@@ ", 5);
-  const arg v[] = {arg(a)..., arg(0)};
-  format(f, v, sizeof...(A));
+  const uint32_t w[] = {word_of(a)...};
+  char *o = room(5 + f.kRoom);
+  if (mode == veld_output::full) std::memcpy(o, "@@@@ ", 5), o += 5;
+  len = size_t(put_line(o, f, w) - buf);
 }
 
 // An error message on standard error; standard output is flushed first so the

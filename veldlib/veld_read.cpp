@@ -139,7 +139,7 @@ static constexpr vout::line_fmt kHeaderLines[25] = {
     "ColorList  %8d\n", "VectorList %8d\n", "StList     %8d\n", "TriList    %8d\n",
     "PartList   %8d\n", "MatList    %8d\n", "TexList    %8d\n", "TexImgList %8d\n",
     "AnimList   %8d\n", "CollList   %8d\n", "SwitchList %8d\n", "NameList   %8d\n",
-    "n ext of file header %8d\n", "u ext of file header %8d\n"};
+    "n_ext of file header %8d\n", "u_ext of file header %8d\n"};
 
 static constexpr int kFirstListWord = 4, kListCount = 19;
 
@@ -213,8 +213,8 @@ static constexpr vout::line_fmt kSceneLines[11] = {
 
 struct scene_links {
   veld_array<int32_t> *array;
-  const char *line;  // dump line
-  const char *link;  // link line fields
+  vout::line_fmt line;       // dump line
+  vout::words_fmt<2> link;  // link line fields
 };
 static const scene_links kSceneLinks[4] = {
     {&scene_obj_link_index, "obj link = %d\n", "scene_0 obj_%d scene_0 obj_%d\n"},
@@ -256,84 +256,76 @@ void check_scene_list(veld_file &f, uint32_t size) {
     store_words(w, sh);
     print_words(kSceneLines, w);
     for (const scene_links &l : kSceneLinks)
-      for (int32_t v : *l.array) out(l.line, v);
+      for (int32_t v : *l.array) vout::emit(l.line, v);
     print_blocks(scenel.n_ext, scenel.u_ext, false);
   }
+}
+
+// The scene is read also when its size is 0 (a size error).
+void read_scene_list(veld_file &f) {
+  check_scene_list(f, fh.scene_list_size);
   for (const scene_links &l : kSceneLinks)
     for (int32_t v : *l.array) vout::link(l.link, v, v);
 }
 
 // ---------------------------------------------------------------- the lists
 
+// ---------------------------------------------------------------- the lists
+
+// The opaque lists are kept whole and print nothing.
+void read_vtx_list(veld_file &f) { f.take_into(bufvtx, fh.vtx_list_size); }
+void read_tri_list(veld_file &f) { f.take_into(buftri, fh.tri_list_size); }
+void read_color_list(veld_file &f) { f.take_into(bufcolor, fh.color_list_size); }
+void read_vector_list(veld_file &f) { f.take_into(bufvector, fh.vector_list_size); }
+void read_st_list(veld_file &f) { f.take_into(bufst, fh.st_list_size); }
+void read_coll_list(veld_file &f) { f.take_into(bufcoll, fh.coll_list_size); }
+void read_switch_list(veld_file &f) { f.take_into(bufswitch, fh.switch_list_size); }
+
+int read_file_header(veld_file &f) {
+  if (check_file_header(f) == 0) return 0;
+  fh = {};  // nothing of a rejected file stays in the tables
+  return -1;
+}
+
 namespace {
 
-enum class list_kind { scene, framed, teximg, opaque };
-struct list_entry {
-  int size_word;  // the list's size in the file header
-  list_kind kind;
-  framed_list framed;
-  veld_array<uint8_t> *block;  // opaque lists
-};
-
 // File order (the header's size words are in another order: tri after st).
-const list_entry kFileOrder[kListCount] = {
-    {4, list_kind::scene, {}, nullptr},
-    {5, list_kind::framed, framed_list::env, nullptr},
-    {6, list_kind::framed, framed_list::cam, nullptr},
-    {7, list_kind::framed, framed_list::light, nullptr},
-    {8, list_kind::framed, framed_list::obj, nullptr},
-    {9, list_kind::framed, framed_list::shape, nullptr},
-    {10, list_kind::opaque, {}, &bufvtx},
-    {14, list_kind::opaque, {}, &buftri},
-    {11, list_kind::opaque, {}, &bufcolor},
-    {12, list_kind::opaque, {}, &bufvector},
-    {13, list_kind::opaque, {}, &bufst},
-    {15, list_kind::framed, framed_list::part, nullptr},
-    {16, list_kind::framed, framed_list::mat, nullptr},
-    {17, list_kind::framed, framed_list::tex, nullptr},
-    {18, list_kind::teximg, framed_list::teximg, nullptr},
-    {19, list_kind::framed, framed_list::anim, nullptr},
-    {20, list_kind::opaque, {}, &bufcoll},
-    {21, list_kind::opaque, {}, &bufswitch},
-    {22, list_kind::framed, framed_list::name, nullptr},
-};
-
 // Each list starts where the one before it ended by the header's sizes, so a
 // damaged list never shifts the lists after it.
-void read_list(veld_file &f, const list_entry &l) {
-  uint32_t w[25];
-  store_words(w, fh);
-  const uint32_t size = w[l.size_word];
-  switch (l.kind) {
-    case list_kind::scene:
-      check_scene_list(f, size);
-      break;
-    case list_kind::framed:
-      if (size) check_framed_list(l.framed, f.take(size), size);
-      break;
-    case list_kind::teximg:
-      // The raw list is kept for the writer, and parsed in place: the texel
-      // data of the records are views into it, so texels are held once.
-      if (size) {
-        f.take_into(bufteximg, size);
-        check_framed_list(l.framed, bytes_view(bufteximg.data(), bufteximg.size()), size);
-      }
-      break;
-    case list_kind::opaque:
-      if (size) f.take_into(*l.block, size);
-      break;
-  }
-  f.drop_work();
-}
+void (*const kFileOrder[kListCount])(veld_file &) = {
+    read_scene_list, read_env_list,    read_cam_list,    read_light_list,  read_obj_list,
+    read_shape_list, read_vtx_list,    read_tri_list,    read_color_list,  read_vector_list,
+    read_st_list,    read_part_list,   read_mat_list,    read_tex_list,    read_teximg_list,
+    read_anim_list,  read_coll_list,   read_switch_list, read_name_list};
 
 int read_all(veld_file &f) {
   veld_release();
-  if (check_file_header(f) == -1) {
-    fh = {};  // nothing of a rejected file stays in the tables
-    return -1;
+  if (read_file_header(f) == -1) return -1;
+  for (auto read : kFileOrder) {
+    read(f);
+    f.drop_work();  // the working buffer of the list
   }
-  for (const list_entry &l : kFileOrder) read_list(f, l);
   return 0;
+}
+
+// A pipe has no length to measure, and may never end. Its file header says
+// how long the file is: the header and at most that many bytes are read, and
+// one more, which is enough to tell that the input is longer.
+std::vector<uint8_t> read_stream(std::FILE *fp) {
+  std::vector<uint8_t> all;
+  // Reads until `all` holds `limit` bytes; false when the input ends first.
+  const auto read_up_to = [&](uint64_t limit) {
+    while (all.size() < limit) {
+      const size_t at = all.size(), n = size_t(std::min<uint64_t>(limit - at, 65536));
+      all.resize(at + n);
+      const size_t got = std::fread(all.data() + at, 1, n, fp);
+      all.resize(at + got);
+      if (got < n) return false;
+    }
+    return true;
+  };
+  if (read_up_to(100)) read_up_to(std::max<uint64_t>(100, be32(all.data() + 4)) + 1);
+  return all;
 }
 
 struct file_closer {
@@ -353,11 +345,7 @@ int veldread(const char *path) {
   long end = -1;
   if (std::fseek(fp.get(), 0, SEEK_END) == 0) end = std::ftell(fp.get());
   if (end < 0 || std::fseek(fp.get(), 0, SEEK_SET) != 0) {
-    // A pipe has no length to measure: take all it holds.
-    std::vector<uint8_t> all;
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, fp.get())) > 0;)
-      all.insert(all.end(), chunk, chunk + n);
+    const std::vector<uint8_t> all = read_stream(fp.get());
     return veldread_memory(all.data(), all.size());
   }
   veld_file f(fp.get(), uint64_t(end));

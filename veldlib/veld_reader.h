@@ -96,14 +96,46 @@ void checkoverrun_in(uint32_t size, uint32_t count, const char *name, bytes_view
 void safe_malloc_test(uint32_t elem_size, uint32_t size, uint32_t count, const char *name,
                       bytes_view list);
 
-// The framed lists in the table order of the engine.
-enum class framed_list { env, cam, light, obj, shape, part, mat, tex, teximg, anim, name };
-// Parses, checks and dumps one framed list held in `list` (the bytes read for
-// it, at most `size`) and prints its link lines.
-void check_framed_list(framed_list which, bytes_view list, uint32_t size);
-
+// The reader's steps, each on the open input, which is positioned where the
+// step begins. The header check; read_file_header also leaves the header
+// table empty when it fails.
+int read_file_header(veld_file &f);
 int check_file_header(veld_file &f);
+// One list each, with its dump, checks and link lines; the size is the
+// list's size from the file header.
+void read_scene_list(veld_file &f);
+void read_env_list(veld_file &f);
+void read_cam_list(veld_file &f);
+void read_light_list(veld_file &f);
+void read_obj_list(veld_file &f);
+void read_shape_list(veld_file &f);
+void read_vtx_list(veld_file &f);
+void read_tri_list(veld_file &f);
+void read_color_list(veld_file &f);
+void read_vector_list(veld_file &f);
+void read_st_list(veld_file &f);
+void read_part_list(veld_file &f);
+void read_mat_list(veld_file &f);
+void read_tex_list(veld_file &f);
+void read_teximg_list(veld_file &f);
+void read_anim_list(veld_file &f);
+void read_coll_list(veld_file &f);
+void read_switch_list(veld_file &f);
+void read_name_list(veld_file &f);
+// The parse-check-dump routine of one list of `size` bytes (the link lines
+// are the read_ routine's).
 void check_scene_list(veld_file &f, uint32_t size);
+void check_env_list(veld_file &f, uint32_t size);
+void check_cam_list(veld_file &f, uint32_t size);
+void check_light_list(veld_file &f, uint32_t size);
+void check_obj_list(veld_file &f, uint32_t size);
+void check_shape_list(veld_file &f, uint32_t size);
+void check_part_list(veld_file &f, uint32_t size);
+void check_mat_list(veld_file &f, uint32_t size);
+void check_tex_list(veld_file &f, uint32_t size);
+void check_teximg_list(veld_file &f, uint32_t size);
+void check_anim_list(veld_file &f, uint32_t size);
+void check_name_list(veld_file &f, uint32_t size);
 
 // ---------------------------------------------------------------- loading
 // Arrays of a load are placed in `table_pool` and borrowed by the tables.

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "veld_capture.h"
 
@@ -47,6 +48,39 @@ inline std::string link_lines(const std::string &out) {
 
 // A file with only a scene (no links): the base of most cases.
 inline fx::file scene_only() { return fx::file{}; }
+
+// The header check's rejections, each made from the file of only a scene,
+// with the messages on standard error.
+struct header_rejection {
+  const char *what;
+  fx::words set;  // header words
+  fx::bytes tail;
+  std::string err;
+  fx::bytes file() const {
+    fx::file f = scene_only();
+    f.set = set;
+    f.tail = tail;
+    return fx::build(f);
+  }
+};
+inline std::vector<header_rejection> header_rejections() {
+  const size_t len = fx::build(scene_only()).size();  // 144
+  return {
+      {"unknown version", {{0, 0x00000300}}, {}, "     300\nUnknown version number.\n"},
+      {"version 0x0101", {{0, 0xffff0101}}, {}, "ffff0101\nUnknown version number.\n"},
+      {"missing data", {{1, uint32_t(len + 1)}}, {},
+       P("file size %d(%x) %d(%x)\n", int(len), unsigned(len), int(len + 1), unsigned(len + 1)) +
+           "Data file size is incorrect - missing data.\n"},
+      {"one byte extra", {}, {0},
+       P("file size %d(%x) %d(%x)\n", int(len + 1), unsigned(len + 1), int(len), unsigned(len)) +
+           "Data file size is incorrect - extra data.\n"},
+      {"header size", {{3, 104}}, {}, "Incorrect file header size.\n"},
+      {"list sum", {{22, 8}}, {},
+       P("file size=%d,sum of list=%d\n", int(len), int(len + 8)) +
+           "Some of list_num data is incorrect.\n"},
+      {"header tag", {{2, 1}}, {}, "tag error.\n"},
+  };
+}
 
 // Releases the tables after each test.
 class VeldTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 // The printf subset of the dump against the C library's printf.
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -13,7 +14,9 @@ std::string fmt1(const char *f, vout::arg a) {
 }
 
 TEST(Format, IntegerConversionsMatchPrintf) {
-  const uint32_t values[] = {0, 1, 7, 255, 0x1ffff, 0x7fffffff, 0x80000000, 0xffffffff, 12345678};
+  const uint32_t values[] = {0,         1,          7,          9,          10,        99,
+                             100,       255,        0x1ffff,    999999999,  1000000000, 0x7fffffff,
+                             0x80000000, 0xfffffff6, 0xffffffff, 12345678};
   const char *formats[] = {"%d", "%8d", "%-5d", "%3d", "%4d", "%0#10x", "%8x", "%0#4x",
                            "%x", "<%-5d>", "n = %8d bytes\n"};
   for (const char *f : formats)
@@ -36,6 +39,33 @@ TEST(Format, CornerCasesAsWritten) {
   EXPECT_EQ(fmt1("%8x", 0x20000u), "   20000");
   EXPECT_EQ(fmt1("%s!", std::string_view("ab\0cd", 2)), "ab!");
   EXPECT_EQ(fmt1("100%%", 0), "100%");
+}
+
+// Lines whose format is parsed when the program is compiled.
+TEST(Format, CompiledLinesMatchPrintf) {
+  static constexpr vout::words_fmt<2> size_line = "%8d %8d bytes\n", tri = "tri index %-5d = %d\n",
+                                      lod = "LOD_dist %3d = %g\n";
+  static constexpr vout::words_fmt<4> link = "obj_%d obj_%d obj_%d obj_%d\n";
+  static constexpr vout::line_fmt hex = "child link  = %0#10x\n";
+  const uint32_t values[] = {0, 5, 10, 12345, 0x80000000, 0xffffffff};
+  using w1 = uint32_t[1];
+  using w2 = uint32_t[2];
+  using w4 = uint32_t[4];
+  char buf[1024];
+  const auto text = [&](const auto &f, const auto &w) {
+    return std::string(buf, vout::put_line(buf, f, w));
+  };
+  for (uint32_t a : values)
+    for (uint32_t b : values) {
+      const int32_t x = int32_t(a), y = int32_t(b);
+      EXPECT_EQ(text(size_line, w2{a, b}), P("%8d %8d bytes\n", x, y));
+      EXPECT_EQ(text(tri, w2{a, b}), P("tri index %-5d = %d\n", x, y));
+      EXPECT_EQ(text(lod, w2{a, std::bit_cast<uint32_t>(1.5f * float(y))}),
+                P("LOD_dist %3d = %g\n", x, double(1.5f * float(y))));
+      EXPECT_EQ(text(link, w4{a, b, a, b}),
+                P("obj_%d obj_%d obj_%d obj_%d\n", x, y, x, y));
+      EXPECT_EQ(text(hex, w1{a}), P("child link  = %0#10x\n", a));
+    }
 }
 
 TEST(Format, FloatConversionMatchesPrintf) {

@@ -1,5 +1,9 @@
 // Faults of the reader's rules as written, and what it does instead; and
 // counts and sizes that claim more than a list holds.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "expect.h"
 
 namespace {
@@ -292,6 +296,58 @@ TEST_F(Hardening, ShortListsAndBlocks) {
     EXPECT_EQ(r.err, "data error. (Part list)\n");
     EXPECT_EQ(part.size(), 1u);
   }
+}
+
+// Damaged and cut-short files read from a path, as the checker reads them
+// (one read per list, the length measured on the file), give what the same
+// bytes give from memory.
+TEST_F(Hardening, DamagedFilesThroughTheFilePath) {
+  const fx::bytes sample = fx::build(fx::sample());
+  fx::file v2 = fx::sample();
+  v2.version = 0x0200;
+  fx::bytes v2_cut = fx::build(v2);
+  v2_cut.resize(v2_cut.size() * 2 / 3);  // the later lists run past the end
+  const uint32_t cut = uint32_t(v2_cut.size());
+  for (int i = 0; i < 4; ++i) v2_cut[4 + size_t(i)] = uint8_t(cut >> (24 - 8 * i));  // file_size
+  fx::file bad_env = fx::sample();
+  bad_env.env->recs[0].set = {{0, 0}};
+  fx::file short_cam = scene_only();
+  short_cam.cam = fx::list<fx::cam>{};
+  short_cam.cam->raw = fx::bytes{0, 0x0e, 0, 0, 0, 0, 0, 24};
+  fx::bytes truncated = sample;
+  truncated.resize(sample.size() / 2);
+  struct path_case {
+    const char *what;
+    fx::bytes file;
+  };
+  const path_case cases[] = {
+      {"version 0x0200, cut short", v2_cut},
+      {"fatal record tag", fx::build(bad_env)},
+      {"list shorter than its header", fx::build(short_cam)},
+      {"truncated", truncated},
+      {"empty", {}},
+  };
+  const std::string path = testing::TempDir() + "veld_path_" + std::to_string(getpid()) + ".veld";
+  for (const path_case &c : cases) {
+    ASSERT_TRUE(fx::write_file(path, c.file));
+    const fx::read_result from_file = fx::read_path(path);
+    veld_release();
+    const fx::read_result from_memory = fx::read(c.file);
+    EXPECT_EQ(from_file.ret, from_memory.ret) << c.what;
+    EXPECT_EQ(from_file.fatal, from_memory.fatal) << c.what;
+    EXPECT_EQ(from_file.out, from_memory.out) << c.what;
+    EXPECT_EQ(from_file.err, from_memory.err) << c.what;
+    veld_release();
+  }
+  std::remove(path.c_str());
+  // What those memory reads give, from the texts of the checks.
+  EXPECT_EQ(fx::read(truncated).err,
+            P("file size %d(%x) %d(%x)\n", int(truncated.size()), unsigned(truncated.size()),
+              int(sample.size()), unsigned(sample.size())) +
+                "Data file size is incorrect - missing data.\n");
+  EXPECT_EQ(fx::read(fx::build(bad_env)).err, "irregular tag ! 0000000000 != 0x00100100\n");
+  EXPECT_EQ(fx::read(fx::build(short_cam)).err, "data error. (Cam list)\n");
+  EXPECT_NE(fx::read(v2_cut).err.find("data error."), std::string::npos);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ std::string header_dump(const fx::bytes &b) {
   s += P("file header tag = %0#10x\n", word(b, 2));
   s += P("file header is %8d bytes\n", int(word(b, 3)));
   for (int i = 0; i < 19; ++i) s += P(labels[i], int(word(b, 4 + size_t(i))));
-  s += P("n ext of file header %8d\n", int(word(b, 23)));
-  s += P("u ext of file header %8d\n", int(word(b, 24)));
+  s += P("n_ext of file header %8d\n", int(word(b, 23)));
+  s += P("u_ext of file header %8d\n", int(word(b, 24)));
   return s;
 }
 
@@ -56,33 +56,8 @@ TEST_F(Header, ConsistentFileDumpsHeaderAndScene) {
 }
 
 TEST_F(Header, RejectionsPrintTheirMessageAndNothingElse) {
-  const size_t len = fx::build(scene_only()).size();  // 144
-  struct rejection {
-    const char *what;
-    fx::words set;
-    fx::bytes tail;
-    std::string err;
-  };
-  const rejection cases[] = {
-      {"unknown version", {{0, 0x00000300}}, {}, "     300\nUnknown version number.\n"},
-      {"version 0x0101", {{0, 0xffff0101}}, {}, "ffff0101\nUnknown version number.\n"},
-      {"missing data", {{1, uint32_t(len + 1)}}, {},
-       P("file size %d(%x) %d(%x)\n", int(len), unsigned(len), int(len + 1), unsigned(len + 1)) +
-           "Data file size is incorrect - missing data.\n"},
-      {"one byte extra", {}, {0},
-       P("file size %d(%x) %d(%x)\n", int(len + 1), unsigned(len + 1), int(len), unsigned(len)) +
-           "Data file size is incorrect - extra data.\n"},
-      {"header size", {{3, 104}}, {}, "Incorrect file header size.\n"},
-      {"list sum", {{22, 8}}, {},
-       P("file size=%d,sum of list=%d\n", int(len), int(len + 8)) +
-           "Some of list_num data is incorrect.\n"},
-      {"header tag", {{2, 1}}, {}, "tag error.\n"},
-  };
-  for (const rejection &c : cases) {
-    fx::file f = scene_only();
-    f.set = c.set;
-    f.tail = c.tail;
-    const fx::read_result r = fx::read(fx::build(f));
+  for (const header_rejection &c : header_rejections()) {
+    const fx::read_result r = fx::read(c.file());
     EXPECT_EQ(r.ret, -1) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_EQ(r.out, "") << c.what;

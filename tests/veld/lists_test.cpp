@@ -282,13 +282,31 @@ TEST_F(Lists, ShapeDumpLinksAndSoftTests) {
   EXPECT_TRUE(shplh.size_table.empty());
   EXPECT_EQ(part.size(), 1u);
 
-  fx::shape bad = plain;
+  // A wrong record tag: the record and everything after it in the list (here
+  // its 4-byte list block) are unread, and the dump, warnings and link lines
+  // leave them out.
+  fx::shape bad = s;
   bad.set = {{0, 0x00030101}};
-  const fx::read_result bad_rec =
-      read_with([&](fx::file &f) { f.shape = fx::list_of<fx::shape>({s, bad}); });
+  const fx::read_result bad_rec = read_with([&](fx::file &f) {
+    f.shape = fx::list_of<fx::shape>({s, bad});
+    f.shape->n_ext = {1, 2, 3, 4};
+  });
   EXPECT_EQ(bad_rec.err,
             P("shape[%d].h.shape_tag= %8x\n", 1, 0x30101u) + "data error. (Shape list)\n");
+  EXPECT_EQ(section(bad_rec.out, "---- ShapeList"),
+            lines({"---- ShapeList ----\n", "0x00030000\n", "header =       24 bytes\n",
+                   "size   =      132 bytes\n", "num   =        2\n", "n ext =        4\n",
+                   "u ext =        0\n", "       0       48\n", "       1       48\n",
+                   " @ shape(0)\n", "0x00030100\n", "index =        0\n", "size  =       48\n",
+                   "name  =       -1\n", "type  = 0x00000004\n", "tri link = 0x00000007\n",
+                   "mat link = 0x00000002\n", "part num  =        2\n", "n ext =        0\n",
+                   "u ext =        0\n", "part link = 0000000000\n", "part link = 0xffffffff\n"}));
+  EXPECT_EQ(link_lines(bad_rec.out),
+            "@@@@ shape_0 mat_2 shape_0 mat_2\n"
+            "@@@@ shape_0 part_0 shape_0 part_0\n"
+            "@@@@ shape_0 part_-1 shape_0 part_-1\n");
   EXPECT_EQ(shape.size(), 1u);
+  EXPECT_TRUE(shapel.n_ext.empty());
 }
 
 TEST_F(Lists, PartDumpAndMaterialSentinel) {
@@ -471,7 +489,13 @@ TEST_F(Lists, TeximgLowerBoundAndSoftTests) {
     f.teximg->set = {{0, 0x12}};
   });
   EXPECT_EQ(soft_list.err, P("irregular tag ! %8x\n", 0x12u) + "data error. (TexImg list)\n");
+  // Nothing is parsed, and the dump follows: the title and the header lines.
+  EXPECT_EQ(section(soft_list.out, "---- TeximgList"),
+            lines({"---- TeximgList ----\n", "0x00000012\n", "header =       24 bytes\n",
+                   "size   =      132 bytes\n", "num   =        2\n", "n ext =        0\n",
+                   "u ext =        0\n"}));
   EXPECT_TRUE(teximg.empty());
+  EXPECT_TRUE(texilh.size_table.empty());
   // The whole list is still kept for the writer.
   EXPECT_EQ(bufteximg.size(), kept.size());
 }
@@ -608,6 +632,17 @@ TEST_F(Lists, WarningWordsOfEachList) {
     std::string warnings;
   };
   const words_case cases[] = {
+      {"obj",
+       [](fx::file &f) {
+         f.obj = fx::list_of<fx::obj>({fx::obj{}});
+         f.obj->set = {{2, 1}};
+         f.obj->recs[0].set = {{1, 1}, {2, 89}};
+       },
+       "###### Warning!! ######:obj_list_size; 116 != 1\n"
+       "###### Warning!! ######:obj_size; 88 != 89\n"
+       "###### Warning!! ######:this_obj_index; 0 != 1\n"
+       "###### Warning!! ######:(Obj 0)Some of number/size is incorrect."
+       "89 != 88 + 4*(0 + 0 + 0) + 0 + 0\n"},
       {"cam",
        [](fx::file &f) {
          f.cam = fx::list_of<fx::cam>({fx::cam{}});
@@ -696,6 +731,50 @@ TEST_F(Lists, WarningWordsOfEachList) {
   }
 }
 
+// A list of one record whose size-table entry is 4 more than the record.
+template <class R>
+void entry_four_over(std::optional<fx::list<R>> &l, uint32_t size, R rec = {}) {
+  l = fx::list_of<R>({rec});
+  l->size_table = std::vector<uint32_t>{size + 4};
+}
+
+// The list-sum warning and the size-table warning in each list's words.
+TEST_F(Lists, SizeSumWarningOfEachList) {
+  struct sum_case {
+    const char *paren, *size_word;
+    uint32_t rec_size;
+    void (*add)(fx::file &);
+  };
+  const sum_case cases[] = {
+      {"(CamList)", "cam_size", 76, [](fx::file &f) { entry_four_over(f.cam, 76); }},
+      {"(LightList)", "light_size", 48, [](fx::file &f) { entry_four_over(f.light, 48); }},
+      {"(ObjList)", "obj_size", 88, [](fx::file &f) { entry_four_over(f.obj, 88); }},
+      {"(ShapeList)", "shape_size", 40, [](fx::file &f) { entry_four_over(f.shape, 40); }},
+      {"(PartList)", "part_size", 36, [](fx::file &f) { entry_four_over(f.part, 36); }},
+      {"(MatList)", "mat_size", 104, [](fx::file &f) { entry_four_over(f.mat, 104); }},
+      {"(TexList)", "tex_size", 80, [](fx::file &f) { entry_four_over(f.tex, 80); }},
+      {"(TexImgList)", "tex_img_size", 52,
+       [](fx::file &f) {
+         fx::teximg t;  // 28 data bytes: the lower bound of 52 is met
+         t.data.resize(28);
+         entry_four_over(f.teximg, 52, t);
+       }},
+      {"(AnimList)", "anim_group_size", 48, [](fx::file &f) { entry_four_over(f.anim, 48); }},
+  };
+  for (const sum_case &c : cases) {
+    const fx::read_result r = read_with(c.add);
+    const uint32_t e = c.rec_size;
+    const std::string want =
+        P("###### Warning!! ######:%sSome of size/byte data is incorrect. ", c.paren) +
+        P("%d != %d + 4*%d", int(24 + 4 + e), 24, 1) + P(" + %d", int(e + 4)) +
+        P(" + %d + %d\n", 0, 0) +
+        P("###### Warning!! ######:%s; %d != %d\n", c.size_word, int(e + 4), int(e));
+    const size_t at = r.out.find("###### Warning");
+    ASSERT_NE(at, std::string::npos) << c.paren;
+    EXPECT_EQ(r.out.substr(at, r.out.find("@@@@ ", at) - at), want) << c.paren;
+  }
+}
+
 // Fatal tests: the process would end with status 255; here the load ends. The
 // failing list prints nothing, everything before it is out.
 TEST_F(Lists, FatalTestsStopBeforeTheFailingList) {
@@ -747,6 +826,76 @@ TEST_F(Lists, FatalTestsStopBeforeTheFailingList) {
          f.name = fx::list_of<fx::name>({{"a"}});
          f.name->recs[0].set = {{0, 0x00110000}};
        }, "---- NameList", "irregular tag ! 0x00110000 != 0x00110100\n", ""},
+      {"cam list tag", [](fx::file &f) {
+         f.cam = fx::list_of<fx::cam>({});
+         f.cam->set = {{0, 0x000e0100}};
+       }, "---- CamList", "irregular tag ! 0x000e0100 != 0x000e0000\n", ""},
+      {"light record tag", [](fx::file &f) {
+         f.light = fx::list_of<fx::light>({fx::light{}});
+         f.light->recs[0].set = {{0, 0x000f0101}};
+       }, "---- LightList", "irregular tag ! 0x000f0101 != 0x000f0100\n", ""},
+      {"part list tag", [](fx::file &f) {
+         f.part = fx::list_of<fx::part>({});
+         f.part->set = {{0, 0x00090100}};
+       }, "---- PartList", "irregular tag ! 0x00090100 != 0x00090000\n", ""},
+      {"mat record tag", [](fx::file &f) {
+         f.mat = fx::list_of<fx::mat>({fx::mat{}});
+         f.mat->recs[0].set = {{0, 0x000a0000}};
+       }, "---- MatList", "irregular tag ! 0x000a0000 != 0x000a0100\n", ""},
+      {"tex list tag", [](fx::file &f) {
+         f.tex = fx::list_of<fx::tex>({});
+         f.tex->set = {{0, 0x000b0100}};
+       }, "---- TexList", "irregular tag ! 0x000b0100 != 0x000b0000\n", ""},
+      {"anim list tag", [](fx::file &f) {
+         f.anim = fx::list_of<fx::anim>({});
+         f.anim->set = {{0, 0x000c0101}};
+       }, "---- AnimList", "irregular tag ! 0x000c0101 != 0x000c0000\n", ""},
+      {"name list tag", [](fx::file &f) {
+         f.name = fx::list_of<fx::name>({});
+         f.name->set = {{0, 0x00110100}};
+       }, "---- NameList", "irregular tag ! 0x00110100 != 0x00110000\n", ""},
+      {"cam size table", [](fx::file &f) {
+         f.cam = fx::list_of<fx::cam>({});
+         f.cam->set = {{3, 7}};
+       }, "---- CamList", "data error in --- CamList ---\n list 24 bytes < data 4 * 7\n",
+       "data error in list below\n---- CamList ----\n0x000e0000  \n"},
+      {"light size table", [](fx::file &f) {
+         f.light = fx::list_of<fx::light>({});
+         f.light->set = {{3, 7}};
+       }, "---- LightList", "data error in --- LightList ---\n list 24 bytes < data 4 * 7\n",
+       "data error in list below\n---- LightList ----\n0x000f0000  \n"},
+      {"tex_img size table", [](fx::file &f) {
+         f.teximg = fx::list_of<fx::teximg>({});
+         f.teximg->set = {{3, 7}};
+       }, "---- TeximgList", "data error in --- TexImgList ---\n list 24 bytes < data 4 * 7\n",
+       "data error in list below\n---- TexImgList ----\n0x00120000  \n"},
+      {"anim size table", [](fx::file &f) {
+         f.anim = fx::list_of<fx::anim>({});
+         f.anim->set = {{3, 7}};
+       }, "---- AnimList", "data error in --- AnimList ---\n list 24 bytes < data 4 * 7\n",
+       "data error in list below\n---- AnimList ----\n0x000c0000  \n"},
+      {"shape part links", [](fx::file &f) {
+         f.shape = fx::list_of<fx::shape>({fx::shape{}});
+         f.shape->recs[0].set = {{7, 18}};
+       }, "---- ShapeList", "data error in --- ShapeList ---\n list 68 bytes < data 4 * 18\n",
+       "data error in list below\n---- ShapeList ----\n"
+       "0x00030000  0x00000018  0x00000044  0x00000001  \n"},
+      {"mat texture links", [](fx::file &f) {
+         f.mat = fx::list_of<fx::mat>({fx::mat{}});
+         f.mat->recs[0].set = {{23, 34}};
+       }, "---- MatList", "data error in --- MatList ---\n list 132 bytes < data 4 * 34\n",
+       "data error in list below\n---- MatList ----\n"
+       "0x000a0000  0x00000018  0x00000084  0x00000001  0000000000  0000000000  \n"
+       "0x00000068  0x000a0100  \n"},
+      {"tex_img data", [](fx::file &f) {
+         f.teximg = fx::list_of<fx::teximg>({fx::teximg{}});
+         f.teximg->recs[0].set = {{3, 24 + 53}};  // 53 data bytes in a 52-byte list
+       }, "---- TeximgList", "data error in --- TexImgList ---\n list 52 bytes < data 1 * 53\n",
+       // the whole list, and nothing past it
+       "data error in list below\n---- TexImgList ----\n"
+       "0x00120000  0x00000018  0x00000034  0x00000001  0000000000  0000000000  \n"
+       "0x00000018  0x00120100  0000000000  0x00000018  0x0000004d  0000000000  \n"
+       "0000000000  \n"},
       {"env size table", [](fx::file &f) {
          f.env = fx::list_of<fx::env>({});
          f.env->set = {{3, 7}};
@@ -766,6 +915,13 @@ TEST_F(Lists, FatalTestsStopBeforeTheFailingList) {
       {"obj child count", [](fx::file &f) {
          f.obj = fx::list_of<fx::obj>({fx::obj{}});
          f.obj->recs[0].set = {{14, 30}};
+       }, "---- ObjList", "data error in --- ObjList ---\n list 116 bytes < data 4 * 30\n",
+       "data error in list below\n---- ObjList ----\n"
+       "0x00020000  0x00000018  0x00000074  0x00000001  0000000000  0000000000  \n"
+       "0x00000058  \n"},
+      {"obj child count after lod arrays that do not fit", [](fx::file &f) {
+         f.obj = fx::list_of<fx::obj>({fx::obj{}});
+         f.obj->recs[0].set = {{13, 1000}, {14, 30}};
        }, "---- ObjList", "data error in --- ObjList ---\n list 116 bytes < data 4 * 30\n",
        "data error in list below\n---- ObjList ----\n"
        "0x00020000  0x00000018  0x00000074  0x00000001  0000000000  0000000000  \n"

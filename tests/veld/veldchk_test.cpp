@@ -39,12 +39,13 @@ const std::string &work_dir() {
   return dir.path;
 }
 
-// Runs veldchk with these arguments, its input piped from `from` if given.
-run_result run(const std::string &args, const std::string &from = "") {
+// Runs veldchk with these arguments, its standard input piped from the shell
+// command `input` if given; a run that does not end is stopped after 60 s.
+run_result run(const std::string &args, const std::string &input = "") {
   const std::string &dir = work_dir();
   const std::string out = dir + "/out", err = dir + "/err";
-  const std::string cmd = (from.empty() ? "" : "cat " + from + " | ") + VELDCHK + " " + args +
-                          " >" + out + " 2>" + err;
+  const std::string cmd = (input.empty() ? "" : input + " | ") + "timeout 60 " + VELDCHK + " " +
+                          args + " >" + out + " 2>" + err;
   run_result r;
   const int st = std::system(cmd.c_str());
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -79,22 +80,36 @@ TEST(Veldchk, SampleIsCleanAndIsWhatTheFixtureBuilds) {
 }
 
 TEST(Veldchk, ReadsAPipe) {
-  const run_result r = run("/dev/stdin", SAMPLE_VELD);
+  const run_result r = run("/dev/stdin", std::string("cat ") + SAMPLE_VELD);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, run(SAMPLE_VELD).out);
 }
 
-TEST(Veldchk, HeaderErrorsExitWithZero) {
-  fx::file f;
-  f.version = 0x0300;
-  const run_result r = run(write_temp(fx::build(f)));
+// A pipe is read only as far as the file header's size and one byte more:
+// an endless input is the extra-data rejection, with that length.
+TEST(Veldchk, ReadsAPipeNoFurtherThanTheHeaderSays) {
+  const fx::bytes b = fx::build(scene_only());
+  const run_result r = run("/dev/stdin", "cat " + write_temp(b) + " /dev/zero");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "     300\nUnknown version number.\n");
+  EXPECT_EQ(r.err, "file size 145(91) 144(90)\nData file size is incorrect - extra data.\n");
 
+  const run_result zeros = run("/dev/stdin", "cat /dev/zero");
+  EXPECT_EQ(zeros.status, 0);
+  EXPECT_EQ(zeros.err, "       0\nUnknown version number.\n");
+}
+
+TEST(Veldchk, HeaderErrorsExitWithZero) {
+  for (const header_rejection &c : header_rejections()) {
+    const run_result r = run(write_temp(c.file()));
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+  }
   const run_result missing = run("/nonexistent.veld");
   EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "Input File Open Error\n");
 }
 
