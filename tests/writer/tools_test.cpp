@@ -141,6 +141,11 @@ TEST(Tools, FatalErrorsEndAllThreeAlike) {
   fx::file f = fx::sample();
   f.env->recs[0].set[0] = 0x00100101;  // checktag ends the process
   EXPECT_EQ(check_file(fx::build(f)).status, 255);
+  // An existing output file is left as it was.
+  const std::string in = put("fatal.veld", fx::build(f)), output = work_dir() + "/kept.veld";
+  ASSERT_TRUE(fx::write_file(output, {'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(run(VELDCOPY, {in, output}).status, 255);
+  EXPECT_EQ(fx::read_file(output), "keep");
 }
 
 TEST(Tools, UsageWithTooFewArguments) {
