@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # veldcopy's time beside veldchk's and cp's on the same input, from one run.
 #   bench/veldcopy/run.sh [BUILD_DIR]     (default: build; built if needed)
-# The programs take turns for seven rounds; each figure is the fastest of its
-# seven (wall clock). Standard output goes to /dev/null. veldcopy is timed
-# writing a new file (removed before each run, untimed) and writing over its
-# previous output (the editor's Save); cp writes over its previous copy.
+# The programs take turns for fifteen rounds; each figure is the fastest of
+# its fifteen (wall clock; timings on these machines vary from run to run).
+# Standard output goes to /dev/null. veldcopy is timed writing a new file
+# (removed before each run, untimed) and writing over its previous output (the
+# editor's Save); cp writes over its previous copy.
 # Goal: veldcopy within 1.15 x veldchk on the texture-heavy file (the records
 # file is shown for information).
 set -euo pipefail
@@ -35,7 +36,7 @@ for kind in texture records; do
   cat "$file" >/dev/null  # into the page cache
   t_chk= t_new= t_over= t_cp=
   "$copy" "$file" "$tmp/over.veld" >/dev/null
-  for _ in 1 2 3 4 5 6 7; do
+  for _ in $(seq 15); do
     time_into t_chk "$chk" "$file"
     rm -f "$tmp/new.veld"
     time_into t_new "$copy" "$file" "$tmp/new.veld"
