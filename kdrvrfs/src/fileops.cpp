@@ -7,7 +7,6 @@
 // data wherever there is room, as a new file would be.
 #include "internal.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -156,9 +155,8 @@ int find_free_space(Rfs *rfs, long long size, Place *place) {
 }
 
 long long source_size(const char *path) {
-    struct stat st;
-    if (stat(path, &st) != 0) return -1;
-    return static_cast<long long>(st.st_size);
+    HostFile f;
+    return host_stat(path, &f) ? f.size : -1;
 }
 
 // Reads a host source whole: exactly the `size` bytes measured before (a
@@ -166,9 +164,9 @@ long long source_size(const char *path) {
 // Reading it before anything is written means that a source that cannot be
 // read, or turns out shorter, leaves the image as it was.
 int read_source(const char *path, long long size, std::vector<char> &out) {
-    struct stat st;
+    HostFile f;
     FilePtr src(std::fopen(path, "rb"), std::fclose);
-    if (!src || fstat(fileno(src.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!src || !host_fstat(src.get(), &f) || !f.regular) {
         rfs_errmsg(RFS_ERR_FILE_OPEN, RFS_T_SRC_OPEN, path);
         return RFS_ERR_FILE_OPEN;
     }

@@ -8,7 +8,6 @@
 // then from the start of the block before it, down to dir_top.
 #include "internal.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -369,9 +368,9 @@ int init_context(Rfs *rfs, const char *project) {
     if (res != 0) return res;
     if ((res = read_volume_header(rfs)) != 0) return res;
     if ((res = check_sections(rfs, RFS_ERR_DATA_ERROR)) != 0) return res;
-    struct stat st;
+    HostFile f;
     long long want = dir_file_size(rfs);
-    long long have = stat(rfs->dirname, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    long long have = host_stat(rfs->dirname, &f) ? f.size : -1;
     if (have != want) {
         rfs_errmsg(RFS_ERR_IDFILE_READ, RFS_T_IDFILE_LENGTH, rfs->dirname, static_cast<long>(have),
                    static_cast<long>(want));
@@ -462,8 +461,8 @@ int KDRVRFS_CDECL rfs_open(Rfs *rfs, const char *mode) {
             rfs_errmsg(RFS_ERR_IDFILE_OPEN, RFS_T_IDFILE_OPEN, rfs->dirname ? rfs->dirname : "");
             return RFS_ERR_IDFILE_OPEN;
         }
-        struct stat st;
-        long long size = fstat(fileno(fp), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+        HostFile f;
+        long long size = host_fstat(fp, &f) ? f.size : -1;
         int buffer = size >= 0 ? static_cast<int>((size + 4095) / 4096 * 4096) : 65536;
         if (buffer == 0) buffer = 4096;
         if (std::setvbuf(fp, nullptr, _IOFBF, static_cast<std::size_t>(buffer)) != 0)

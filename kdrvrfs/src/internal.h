@@ -58,6 +58,18 @@ char *rfs_strdup(const char *s);
 char *rfs_strndup(const char *s, std::size_t n);
 void *rfs_calloc(std::size_t size);
 
+// ---- Host files (util.cpp) ----------------------------------------------------
+// Size, kind and modification time (seconds since 1970) of a host file. The
+// 32-bit Windows build uses the run-time library's 64-bit functions: its plain
+// ones fail for files of 2 GiB or more and for files dated after January 2038.
+struct HostFile {
+    long long size;
+    long long mtime;
+    bool regular;
+};
+bool host_stat(const char *path, HostFile *out);
+bool host_fstat(std::FILE *fp, HostFile *out);
+
 // ---- Text helpers (util.cpp) ------------------------------------------------
 // Shift-JIS byte classes, fixed whatever the system's code page.
 inline bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

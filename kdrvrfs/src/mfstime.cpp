@@ -2,8 +2,6 @@
 // hour 15-11, minute 10-5, second/2 4-0, all in local time.
 #include "internal.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <ctime>
 
 namespace {
@@ -26,12 +24,6 @@ bool local_time(HostTime t, struct tm *out) {
     return true;
 }
 
-bool modification_time(const char *path, HostTime *t) {
-    struct _stat64 st;
-    if (_stat64(path, &st) != 0) return false;
-    *t = st.st_mtime;
-    return true;
-}
 #else
 using HostTime = time_t;
 
@@ -39,13 +31,14 @@ HostTime host_now() { return time(nullptr); }
 
 bool local_time(HostTime t, struct tm *out) { return localtime_r(&t, out) != nullptr; }
 
+#endif
+
 bool modification_time(const char *path, HostTime *t) {
-    struct stat st;
-    if (stat(path, &st) != 0) return false;
-    *t = st.st_mtime;
+    HostFile f;
+    if (!host_stat(path, &f)) return false;
+    *t = static_cast<HostTime>(f.mtime);
     return true;
 }
-#endif
 
 }  // namespace
 

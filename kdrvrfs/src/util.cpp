@@ -1,7 +1,11 @@
 // Small helpers: allocation that reports exhaustion, ASCII case folding, numbers.
 #include "internal.h"
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,3 +58,36 @@ void rfs_pad_copy(unsigned char *field, std::size_t n, const char *s) {
     std::memset(field, 0, n);
     std::memcpy(field, s, len);
 }
+
+#if defined(_WIN32)
+namespace {
+bool fill(const struct _stat64 &st, HostFile *out) {
+    *out = HostFile{static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime),
+                    (st.st_mode & _S_IFMT) == _S_IFREG};
+    return true;
+}
+}  // namespace
+bool host_stat(const char *path, HostFile *out) {
+    struct _stat64 st;
+    return _stat64(path, &st) == 0 && fill(st, out);
+}
+bool host_fstat(std::FILE *fp, HostFile *out) {
+    struct _stat64 st;
+    return _fstat64(_fileno(fp), &st) == 0 && fill(st, out);
+}
+#else
+namespace {
+bool fill(const struct stat &st, HostFile *out) {
+    *out = HostFile{static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime), S_ISREG(st.st_mode)};
+    return true;
+}
+}  // namespace
+bool host_stat(const char *path, HostFile *out) {
+    struct stat st;
+    return stat(path, &st) == 0 && fill(st, out);
+}
+bool host_fstat(std::FILE *fp, HostFile *out) {
+    struct stat st;
+    return fstat(fileno(fp), &st) == 0 && fill(st, out);
+}
+#endif

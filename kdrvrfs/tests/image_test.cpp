@@ -41,7 +41,7 @@ protected:
         layout.datfiles.clear();
         std::string p = "[DirFile]\nName=" + layout.dirfile + "\n";
         for (std::size_t i = 0; i < dats.size(); ++i) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "d%zu.dat", i);
             std::string path = (dir.path() / name).string();
             layout.datfiles.push_back({path, dats[i].top, dats[i].siz});
