@@ -59,8 +59,10 @@ extern "C" {
 
 const char *KDRVRFS_CDECL RomfsErrorDefine(int code) {
     const ErrorRow *row = find_row(code);
-    if (!row) return "???_ERR_???";
-    std::snprintf(g_define_buf, sizeof g_define_buf, "RFS_ERR_%s", row->name ? row->name : "?");
+    if (!row)
+        std::snprintf(g_define_buf, sizeof g_define_buf, "???_ERR_???");
+    else
+        std::snprintf(g_define_buf, sizeof g_define_buf, "RFS_ERR_%s", row->name ? row->name : "?");
     return g_define_buf;
 }
 

@@ -74,6 +74,10 @@ TEST(RfsErrorLookup, DefineReusesOneBuffer) {
     const char *second = RomfsErrorDefine(-119);
     EXPECT_EQ(first, second);
     EXPECT_STREQ(first, "RFS_ERR_ERR_ABORT");
+    // Codes outside the table too: a pointer kept from an earlier call shows
+    // what the last call built.
+    EXPECT_EQ(RomfsErrorDefine(-99), first);
+    EXPECT_STREQ(first, "???_ERR_???");
     EXPECT_EQ(RomfsErrorMessage(-113), RomfsErrorMessage(-113));
 }
 
