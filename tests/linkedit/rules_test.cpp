@@ -61,6 +61,11 @@ struct edit_case {
   const char *trace = nullptr;              // a line the operation must print
   std::string out = {};                     // all it must print, when given
 };
+// How a failing case is named in the test's output.
+void PrintTo(const edit_case &c, std::ostream *os) {
+  *os << c.op << ' ' << c.what << ':';
+  for (const std::string &n : c.nodes) *os << ' ' << n;
+}
 
 int run(const edit_case &c) {
   const auto &n = c.nodes;
