@@ -16,7 +16,7 @@ test_pkgs=(
   clang-14 libclang-rt-14-dev llvm-14
   xvfb xdotool x11-utils x11-apps imagemagick
   wine wine64
-  xxd genisoimage time
+  xxd genisoimage time graphviz
 )
 
 # Whether the kernel runs i386 programs itself: a 93-byte static i386 ELF that

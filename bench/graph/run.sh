@@ -35,7 +35,7 @@ else
   echo "peer: dot (graphviz) is not installed; layout compared with its goal only"
 fi
 
-run_x() { scripts/with-xvfb -- "$demo" "$@" 2>&1 | grep -E "^(vk|peer):"; }
+run_x() { scripts/with-xvfb -- "$demo" "$@" 2>&1 | grep -E "^(vk|peer)[ :]"; }
 vk=$(run_x --bench $n)
 echo "$vk"
 peer=$(run_x --peer $n)
