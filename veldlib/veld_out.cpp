@@ -76,16 +76,8 @@ size_t format_to(char *to, const char *f, const arg *a, size_t na) {
       continue;
     }
     conv_spec spec;
-    for (;; ++f) {
-      if (*f == '-') spec.left = true;
-      else if (*f == '0') spec.zero = true;
-      else if (*f == '#') spec.alt = true;
-      else break;
-    }
-    unsigned width = 0;
-    while (*f >= '0' && *f <= '9') width = width * 10 + unsigned(*f++ - '0');
-    spec.width = uint8_t(width > kMaxWidth ? kMaxWidth : width);
-    spec.conv = *f ? *f++ : 0;
+    unsigned width;
+    f = parse_conv(f, spec, width);
     if (spec.conv != 'd' && spec.conv != 'x' && spec.conv != 'g' && spec.conv != 's') {
       // not a conversion this formatter knows: print it as it stands
       *o++ = '%';

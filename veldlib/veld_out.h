@@ -48,6 +48,22 @@ struct conv_spec {
 // it bounds the room a conversion needs (besides a %s string's own length).
 inline constexpr unsigned kMaxWidth = 64;
 inline constexpr unsigned kMaxConv = kMaxWidth + 32;
+// Reads the flags, width and conversion character that follow a '%' in s;
+// returns the text after them. `width` is the width as written; the spec
+// keeps at most kMaxWidth.
+constexpr const char *parse_conv(const char *s, conv_spec &c, unsigned &width) {
+  for (;; ++s) {
+    if (*s == '-') c.left = true;
+    else if (*s == '0') c.zero = true;
+    else if (*s == '#') c.alt = true;
+    else break;
+  }
+  width = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) width = width * 10 + unsigned(*s - '0');
+  c.width = uint8_t(width > kMaxWidth ? kMaxWidth : width);
+  c.conv = *s ? *s++ : 0;
+  return s;
+}
 char *put_conv(char *o, const conv_spec &c, const arg &v);
 // The same for a word conversion (d, x or g).
 char *put_word(char *o, const conv_spec &c, uint32_t w);
@@ -82,17 +98,9 @@ struct words_fmt {
       }
       if (n == N) throw "wrong number of conversions";
       conv_spec &c = spec[n];
-      for (++i;; ++i) {
-        if (s[i] == '-') c.left = true;
-        else if (s[i] == '0') c.zero = true;
-        else if (s[i] == '#') c.alt = true;
-        else break;
-      }
       unsigned width = 0;
-      for (; s[i] >= '0' && s[i] <= '9'; ++i) width = width * 10 + unsigned(s[i] - '0');
+      i = unsigned(parse_conv(s + i + 1, c, width) - s);
       if (width > kMaxWidth) throw "width too large";
-      c.width = uint8_t(width);
-      c.conv = s[i++];
       if (c.conv != 'd' && c.conv != 'x' && c.conv != 'g') throw "not a word conversion";
     }
   }
