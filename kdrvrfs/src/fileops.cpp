@@ -7,7 +7,6 @@
 // data wherever there is room, as a new file would be.
 #include "internal.h"
 
-
 #include <cstdio>
 #include <cstring>
 #include <memory>

@@ -8,7 +8,6 @@
 // then from the start of the block before it, down to dir_top.
 #include "internal.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cstdio>

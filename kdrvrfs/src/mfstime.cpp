@@ -33,13 +33,6 @@ bool local_time(HostTime t, struct tm *out) { return localtime_r(&t, out) != nul
 
 #endif
 
-bool modification_time(const char *path, HostTime *t) {
-    HostFile f;
-    if (!host_stat(path, &f)) return false;
-    *t = static_cast<HostTime>(f.mtime);
-    return true;
-}
-
 }  // namespace
 
 extern "C" {
@@ -73,9 +66,9 @@ MfsTime KDRVRFS_CDECL rfs_TimeMfs(void) {
 }
 
 MfsTime KDRVRFS_CDECL rfs_FileTimeMfs(const char *path) {
-    HostTime mtime;
+    HostFile f;
     struct tm t {};
-    if (!path || !modification_time(path, &mtime) || !local_time(mtime, &t)) return 0;
+    if (!path || !host_stat(path, &f) || !local_time(static_cast<HostTime>(f.mtime), &t)) return 0;
     return rfs_TimeTm2Mfs(&t);
 }
 

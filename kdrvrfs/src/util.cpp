@@ -59,35 +59,30 @@ void rfs_pad_copy(unsigned char *field, std::size_t n, const char *s) {
     std::memcpy(field, s, len);
 }
 
+namespace {
 #if defined(_WIN32)
-namespace {
-bool fill(const struct _stat64 &st, HostFile *out) {
-    *out = HostFile{static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime),
-                    (st.st_mode & _S_IFMT) == _S_IFREG};
-    return true;
-}
-}  // namespace
-bool host_stat(const char *path, HostFile *out) {
-    struct _stat64 st;
-    return _stat64(path, &st) == 0 && fill(st, out);
-}
-bool host_fstat(std::FILE *fp, HostFile *out) {
-    struct _stat64 st;
-    return _fstat64(_fileno(fp), &st) == 0 && fill(st, out);
-}
+using StatBuf = struct _stat64;
+int stat_path(const char *path, StatBuf *st) { return _stat64(path, st); }
+int stat_file(std::FILE *fp, StatBuf *st) { return _fstat64(_fileno(fp), st); }
+bool is_regular(const StatBuf &st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
 #else
-namespace {
-bool fill(const struct stat &st, HostFile *out) {
-    *out = HostFile{static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime), S_ISREG(st.st_mode)};
+using StatBuf = struct stat;
+int stat_path(const char *path, StatBuf *st) { return stat(path, st); }
+int stat_file(std::FILE *fp, StatBuf *st) { return fstat(fileno(fp), st); }
+bool is_regular(const StatBuf &st) { return S_ISREG(st.st_mode); }
+#endif
+bool fill(const StatBuf &st, HostFile *out) {
+    *out = HostFile{static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime), is_regular(st)};
     return true;
 }
 }  // namespace
+
 bool host_stat(const char *path, HostFile *out) {
-    struct stat st;
-    return stat(path, &st) == 0 && fill(st, out);
+    StatBuf st;
+    return stat_path(path, &st) == 0 && fill(st, out);
 }
+
 bool host_fstat(std::FILE *fp, HostFile *out) {
-    struct stat st;
-    return fstat(fileno(fp), &st) == 0 && fill(st, out);
+    StatBuf st;
+    return stat_file(fp, &st) == 0 && fill(st, out);
 }
-#endif
